@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -15,9 +17,7 @@ namespace vela {
 
 TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* parent)
     : TBasicVelaAppForm(parent), fOptions(std::move(Options)) {
-  MainMenu1 = menuBar();
-  About1 = MainMenu1->addAction(QStringLiteral("About"));
-  connect(About1, &QAction::triggered, this, &TBasicVelaAppForm1::About1Click);
+  CreateMenus();
   VelaBrowser1 = new TVelaBrowser(this);
   setCentralWidget(VelaBrowser1);
   resize(1055, 206 + MainMenu1->sizeHint().height());
@@ -35,6 +35,52 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   TyxIpDialogHook() = nullptr;
   FreeObj(fBoxes);
   fBoxes = nullptr;
+}
+
+namespace {
+
+// Keeps a menu's entry in the menu bar hidden while the menu has no entries,
+// so that a menu filled later by another part of the program appears then.
+class THideEmptyMenu : public QObject {
+ public:
+  explicit THideEmptyMenu(QMenu* menu) : QObject(menu), fMenu(menu) {
+    menu->installEventFilter(this);
+    Update();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == fMenu && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
+                             event->type() == QEvent::ActionChanged))
+      Update();
+    return false;
+  }
+
+ private:
+  void Update() {
+    bool any = false;
+    for (QAction* action : fMenu->actions()) any = any || (action->isVisible() && !action->isSeparator());
+    fMenu->menuAction()->setVisible(any);
+  }
+  QMenu* fMenu;
+};
+
+}  // namespace
+
+void TBasicVelaAppForm1::CreateMenus() {
+  MainMenu1 = menuBar();
+  fMenuFile = MainMenu1->addMenu(QStringLiteral("&File"));
+  fMenuView = MainMenu1->addMenu(QStringLiteral("&View"));
+  fMenuTools = MainMenu1->addMenu(QStringLiteral("&Tools"));
+  fMenuHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
+  for (QMenu* menu : {fMenuFile, fMenuView, fMenuTools, fMenuHelp}) new THideEmptyMenu(menu);
+
+  Quit1 = fMenuFile->addAction(QStringLiteral("&Quit"));
+  Quit1->setShortcut(QKeySequence::Quit);
+  Quit1->setMenuRole(QAction::QuitRole);
+  connect(Quit1, &QAction::triggered, this, &QWidget::close);
+
+  About1 = fMenuHelp->addAction(QStringLiteral("About"));
+  About1->setMenuRole(QAction::AboutRole);
+  connect(About1, &QAction::triggered, this, &TBasicVelaAppForm1::About1Click);
 }
 
 QString TBasicVelaAppForm1::MainCaption(const QString& title, const QString& productVersion) {

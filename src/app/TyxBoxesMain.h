@@ -7,6 +7,7 @@
 #include "app/MainOptions.h"
 
 class QAction;
+class QMenu;
 
 namespace vela {
 
@@ -26,6 +27,20 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   TVelaBrowser* VelaBrowser1;
   QMenuBar* MainMenu1;
   QAction* About1;
+  QAction* Quit1;
+
+  // The menus of the menu bar, in this order: "File", "View", "Tools",
+  // "Help". Other parts of the program add their entries here, once, right
+  // after the window is built, for example
+  //   QAction* a = window->MenuTools()->addAction(QStringLiteral("WAN Boxes..."));
+  //   QObject::connect(a, &QAction::triggered, window, [window] { ... });
+  // "File" holds "Quit" (add entries in front of it with insertAction);
+  // "Help" holds "About". A menu without entries is hidden from the bar and
+  // shows itself as soon as something is added.
+  QMenu* MenuFile() const { return fMenuFile; }
+  QMenu* MenuView() const { return fMenuView; }
+  QMenu* MenuTools() const { return fMenuTools; }
+  QMenu* MenuHelp() const { return fMenuHelp; }
 
   // The browser's root: the box manager.
   TTyxBoxes* BoxManager() const;
@@ -35,7 +50,13 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   void About1Click();
 
  private:
+  void CreateMenus();
+
   TMainWindowOptions fOptions;
+  QMenu* fMenuFile = nullptr;
+  QMenu* fMenuView = nullptr;
+  QMenu* fMenuTools = nullptr;
+  QMenu* fMenuHelp = nullptr;
   // Freed with the window; the browser shows it until then.
   TTyxBoxes* fBoxes = nullptr;
 };

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "AppTestSupport.h"
+#include "app/TyxAbout.h"
+#include "app/TyxBoxesMain.h"
+
+using namespace vela;
+
+namespace {
+
+QStringList VisibleMenuTitles(QMenuBar* bar) {
+  QStringList titles;
+  for (QAction* action : bar->actions())
+    if (action->isVisible()) titles << action->text();
+  return titles;
+}
+
+// Opens a menu of the bar with the mouse, as a user does, and answers it.
+QMenu* OpenMenuByMouse(QMenuBar* bar, QMenu* menu) {
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+  return menu->isVisible() ? menu : nullptr;
+}
+
+}  // namespace
+
+TEST(MenuBar, MenusInOrderAndEmptyOnesHiddenUntilFilled) {
+  TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
+  const QList<QAction*> all = form.MainMenu1->actions();
+  ASSERT_EQ(all.size(), 4);
+  EXPECT_EQ(all[0]->menu(), form.MenuFile());
+  EXPECT_EQ(all[1]->menu(), form.MenuView());
+  EXPECT_EQ(all[2]->menu(), form.MenuTools());
+  EXPECT_EQ(all[3]->menu(), form.MenuHelp());
+  EXPECT_EQ(form.MenuFile()->title(), "&File");
+  EXPECT_EQ(form.MenuHelp()->title(), "&Help");
+
+  // Tools starts empty and hidden; an entry added later shows it, removing
+  // the last entry hides it again.
+  EXPECT_FALSE(form.MenuTools()->menuAction()->isVisible());
+  QAction* entry = form.MenuTools()->addAction(QStringLiteral("Something..."));
+  EXPECT_TRUE(form.MenuTools()->menuAction()->isVisible());
+  EXPECT_TRUE(VisibleMenuTitles(form.MainMenu1).contains("&Tools"));
+  form.MenuTools()->removeAction(entry);
+  EXPECT_FALSE(form.MenuTools()->menuAction()->isVisible());
+  delete entry;
+}
+
+TEST(MenuBar, AboutIsReachableThroughHelpByMouse) {
+  TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
+  TTyxAboutForm about(&form);
+  SetTyxAboutForm(&about);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QMenu* help = OpenMenuByMouse(form.MainMenu1, form.MenuHelp());
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->actions().value(0), form.About1);
+  bool aboutShown = false;
+  QTimer::singleShot(0, [&] {
+    aboutShown = about.isVisible();
+    QTest::mouseClick(about.Button1, Qt::LeftButton);
+  });
+  QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(form.About1).center());
+  EXPECT_TRUE(aboutShown);
+  EXPECT_FALSE(about.isVisible());
+  SetTyxAboutForm(nullptr);
+}
+
+TEST(MenuBar, QuitClosesTheMainWindow) {
+  TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QMenu* file = OpenMenuByMouse(form.MainMenu1, form.MenuFile());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(form.Quit1->text(), "&Quit");
+  QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(form.Quit1).center());
+  EXPECT_FALSE(form.isVisible());
+}
