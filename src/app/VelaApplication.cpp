@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "browser/PropertiesFrame.h"
 #include "devices/DeviceTypes.h"
 #include "framework/sobjects.h"
 #include "platform/Assertion.h"
@@ -32,6 +33,9 @@ void TVelaApplication::ReportFailure(const QString& text) {
 void InitVelaUnits() {
   RegisterFrameworkTypes();
   RegisterDeviceTypes();
+  // Frame classes by name (layout strings), the editor class hook and the
+  // default editor class.
+  RegisterPropertyFrames();
 }
 
 }  // namespace vela

@@ -15,7 +15,8 @@ class TVelaApplication : public QApplication {
   static void ReportFailure(const QString& text);
 };
 
-// Registers every streamable class of the program; idempotent.
+// Registers every streamable class and every property frame class of the
+// program; idempotent.
 void InitVelaUnits();
 
 }  // namespace vela

@@ -8,7 +8,9 @@
 
 namespace vela {
 
-TObjectBrowserHeader::TObjectBrowserHeader(QWidget* parent) : QFrame(parent) {
+VELA_PROPS_FRAME_IMPL(TObjectBrowserHeader, TPropsFrame)
+
+TObjectBrowserHeader::TObjectBrowserHeader(QWidget* parent) : TPropsFrame(parent) {
   setObjectName(QStringLiteral("ObjectBrowserHeader"));
   resize(408, 25);
   setFixedHeight(25);
@@ -39,12 +41,14 @@ TObjectBrowserHeader::TObjectBrowserHeader(QWidget* parent) : QFrame(parent) {
   layout->addWidget(BackBtn);
 }
 
-void TObjectBrowserHeader::SetMyobject(TVelaObject* Value) {
-  if (Value == fMyobject) return;
-  fMyobject = Value;
+TObjectBrowserHeader::~TObjectBrowserHeader() { BeginDestroy(); }
+
+void TObjectBrowserHeader::MyobjectDataChanged(TVelaObject* Obj, TSFieldKind, uint32_t, bool IsIncrement) {
+  if (IsIncrement) return;
+  const QString text = Obj ? Obj->NodeText() : QString();
+  if (sComboEdit1->count() == 1 && sComboEdit1->itemText(0) == text && Obj) return;
   sComboEdit1->clear();
-  if (Value) sComboEdit1->addItem(Value->NodeText());
-  if (OnMyobjectChanged) OnMyobjectChanged(this);
+  if (Obj) sComboEdit1->addItem(text);
 }
 
 }  // namespace vela

@@ -1,29 +1,28 @@
 #pragma once
-// The header line of the general browser window: a read-only combo edit and
-// a back button (neither performs anything), and the object it stands for.
-#include <QFrame>
-#include <functional>
+// The header line of the general browser window: a property frame with a
+// read-only combo edit and a back button (neither performs anything) that
+// shows the object it stands for.
+#include "browser/PropertiesFrame.h"
 
 class QComboBox;
 class QToolButton;
 
 namespace vela {
 
-class TVelaObject;
-
-class TObjectBrowserHeader : public QFrame {
+class TObjectBrowserHeader : public TPropsFrame {
   Q_OBJECT
+  VELA_PROPS_FRAME(TObjectBrowserHeader)
 
  public:
   explicit TObjectBrowserHeader(QWidget* parent = nullptr);
+  ~TObjectBrowserHeader() override;
 
   // Stored only.
   TVelaObject* MyNoname() const { return fMyNoname; }
   void SetMyNoname(TVelaObject* Value) { fMyNoname = Value; }
-  // The object the header shows; setting another raises OnMyobjectChanged.
-  TVelaObject* Myobject() const { return fMyobject; }
-  void SetMyobject(TVelaObject* Value);
-  std::function<void(TObjectBrowserHeader* Sender)> OnMyobjectChanged;
+  // The combo edit shows the object's node text (Myobject, OnMyobjectChanged
+  // and the rest come with the property frame).
+  void MyobjectDataChanged(TVelaObject* Obj, TSFieldKind FieldKind, uint32_t FieldId, bool IsIncrement) override;
 
   QFrame* Panel = nullptr;
   QComboBox* sComboEdit1 = nullptr;
@@ -31,7 +30,6 @@ class TObjectBrowserHeader : public QFrame {
 
  private:
   TVelaObject* fMyNoname = nullptr;
-  TVelaObject* fMyobject = nullptr;
 };
 
 }  // namespace vela

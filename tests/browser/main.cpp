@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "BrowserFixtures.h"
+#include "browser/PropertiesFrame.h"
 #include "framework/sobjects.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   vela::RegisterFrameworkTypes();
   vela::testing::RegisterBrowserTestTypes();
+  vela::RegisterPropertyFrames();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

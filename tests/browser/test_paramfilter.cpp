@@ -294,7 +294,7 @@ TEST(ObjectHeader, StoresItsObjectAndTellsAboutChanges) {
   TVelaObject* obj = SNew<TVelaObject>();
   obj->SetName(QStringLiteral("Manager"));
   int changed = 0;
-  header.OnMyobjectChanged = [&](TObjectBrowserHeader*) { ++changed; };
+  header.OnMyobjectChanged = [&](TPropsFrame*) { ++changed; };
   header.SetMyNoname(obj);
   EXPECT_EQ(header.MyNoname(), obj);
   EXPECT_EQ(changed, 0);
