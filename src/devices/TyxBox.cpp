@@ -263,7 +263,22 @@ bool TTyxBox::TakeStatusReport(const TTyxStatusReport& Report) {
     DataChanged();
   }
   SetupReceived = true;
+  fReportTaken = true;
   return changed;
+}
+
+bool TTyxBox::ReportDiffers(const TTyxStatusReport& Report) const {
+  if (!Report.HasPorts) return false;
+  if (fSVersion != Report.SVersion) return true;
+  const size_t count = std::min(fTyxPorts.size(), Report.Ports.size());
+  for (size_t i = 0; i < count; ++i)
+    if (fTyxPorts[i].Setup != Report.Ports[i]) return true;
+  if (!Report.HasSettings) return false;
+  if (FLedsLevel != Report.LedsLevel || FWebDisabled != Report.WebDisabled || FDefaultIp != Report.DefaultIp ||
+      FDefaultMask != Report.DefaultMask || FUseDHCP != Report.UseDHCP)
+    return true;
+  if (Report.ReportType == RT_TwoPortBox && FNeedReboot != Report.NeedReboot) return true;
+  return NameIfName() != Report.Name;
 }
 
 }  // namespace vela

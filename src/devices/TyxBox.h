@@ -260,6 +260,12 @@ class TTyxBox : public TCustomTyxBox {
   // views, clears dirty-on-next and marks the data changed; then
   // SetupReceived. False (nothing taken) for a report without port records.
   bool TakeStatusReport(const TTyxStatusReport& Report);
+  // Whether taking Report would change anything the box shows or holds:
+  // firmware, port setups and, when the report carries them, settings, name
+  // and need-reboot flag. Changes nothing.
+  bool ReportDiffers(const TTyxStatusReport& Report) const;
+  // A report with port records was taken at least once.
+  bool ReportTaken() const { return fReportTaken; }
 
   // ---- ports
   std::span<TTyxPort> TyxPorts() { return fTyxPorts; }
@@ -298,7 +304,18 @@ class TTyxBox : public TCustomTyxBox {
   static bool ProtocolValid(TTyxProts Protocol);
 
   // Sends (detected box) or takes over (box entered by hand) the pending setups.
+  // While the setup is held a detected box only notes that a commit is due.
   void Commit();
+  // Port changes made while held go out as one setup when the last hold
+  // ends (scripts change several fields of a box at once).
+  void HoldSetup() { ++fSetupHolds; }
+  void ReleaseSetup();
+  // Forgets the pending changes: every pending setup := the confirmed one.
+  void DiscardPendingSetups();
+  // The largest subnet and universe a change of a port's pending setup may
+  // set (the limits of the protocol the pending setup uses); 0 outside the ports.
+  int PendingMaxSubNet(int Port) const;
+  int PendingMaxUniverse(int Port) const;
   // Sends the pending setups when the setup was received, the box is no dummy
   // and some port's pending setup differs from its confirmed one. True when sent.
   bool SendSetup();
@@ -350,6 +367,7 @@ class TTyxBox : public TCustomTyxBox {
   static QString GetEProtocolNameByIndex(bool Output, int Index, TTyxProts& Value);
   // The caption of a port's subnet column; empty when its protocol has none.
   QString SubNetCaption(int Port) const;
+  static QString SubNetCaptionFor(TTyxProts Protocol, TEboxPortMode Mode);
   // Mode DMX Out, DMX In or DMX from the network.
   bool PortIsDmx(int Port) const;
 
@@ -369,6 +387,9 @@ class TTyxBox : public TCustomTyxBox {
   uint16_t fDebug1 = 0;
   uint8_t FLedsLevel = 0;
   bool fDirtyOnNext = false;
+  bool fReportTaken = false;
+  int fSetupHolds = 0;
+  bool fCommitHeld = false;
   std::vector<TTyxPort> fTyxPorts;
   bool FWebDisabled = false;
   bool FNeedReboot = false;

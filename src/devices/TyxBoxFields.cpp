@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devices/TyxBox.h"
+#include "devices/TyxBoxSettings.h"
 #include "framework/ObjectMenus.h"
 
 namespace vela {
@@ -123,13 +124,15 @@ bool TTyxBox::PortIsDmx(int Port) const {
   return ValidPort(Port) && (mode == P_Dmx_Out || mode == P_Dmx_In || mode == P_DmxFromEther);
 }
 
-QString TTyxBox::SubNetCaption(int Port) const {
-  switch (PortProtocol(Port)) {
+QString TTyxBox::SubNetCaption(int Port) const { return SubNetCaptionFor(PortProtocol(Port), PortMode(Port)); }
+
+QString TTyxBox::SubNetCaptionFor(TTyxProts Protocol, TEboxPortMode Mode) {
+  switch (Protocol) {
     case tyxp_VelaPool:
     case tyxp_VelaIpx: return QStringLiteral("Group");
     case tyxp_ArtNet: return QStringLiteral("SubNet");
     case tyxp_Compulite: return QStringLiteral("VC");
-    case tyxp_AvabIpx: return PortMode(Port) == P_Dmx_Out ? QStringLiteral("Net#") : QStringLiteral("Group");
+    case tyxp_AvabIpx: return Mode == P_Dmx_Out ? QStringLiteral("Net#") : QStringLiteral("Group");
     case tyxp_ShowNet: return QStringLiteral("Slot/512");
     case tyxp_Hydra: return QStringLiteral("Net#");
     default: return QString();
@@ -160,7 +163,7 @@ uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
     AddArrData(Arr, n, FK_Byte, TYF_PortTimeout + id, prefix + QStringLiteral("Timeout"), 60, e, {}, {}, nullptr);
     if (const QString caption = SubNetCaption(i); !caption.isEmpty()) {
       AddArrData(Arr, n, FK_Word, TYF_PortSubNet + id, prefix + caption, 50, e, {}, {}, nullptr);
-      Arr[static_cast<size_t>(n)].ZeroAsOne = caption == QLatin1String("VC");
+      Arr[static_cast<size_t>(n)].ZeroAsOne = SubNetCountsFromOne(protocol);
     }
     const bool avabOut = protocol == tyxp_AvabIpx && PortMode(i) == P_Dmx_Out;
     if (avabOut) {
@@ -177,7 +180,7 @@ uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
                  {}, {}, nullptr);
       TLParam& universe = Arr[static_cast<size_t>(n)];
       // Art-Net counts its universes from 0, the others from 1.
-      universe.ZeroAsOne = protocol != tyxp_ArtNet;
+      universe.ZeroAsOne = UniverseCountsFromOne(protocol);
       universe.FullHeader =
           universe.ZeroAsOne ? QStringLiteral("One based Universe") : QStringLiteral("Zero based Universe");
     }

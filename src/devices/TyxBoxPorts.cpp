@@ -116,6 +116,13 @@ TTyxProts TTyxBox::PendingProtocol(int Port) const {
   return setup ? EffectivePortProtocol(*setup, FirmVersion()) : tyxp_none;
 }
 
+int TTyxBox::PendingMaxSubNet(int Port) const { return ValidPort(Port) ? MaxSubNet(Port, PendingProtocol(Port)) : 0; }
+
+int TTyxBox::PendingMaxUniverse(int Port) const {
+  const TOnePortSetup* setup = PendingSetup(Port);
+  return setup ? MaxUniverseFor(*setup, PendingProtocol(Port)) : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Changes. Limits are checked against the pending setup, the one that is
 // sent: a protocol chosen but not yet confirmed must not let through values
@@ -211,7 +218,9 @@ void TTyxBox::SetUnicastIp(int Port, bool Unicast, const QString& IpText) {
 // Commit and send
 
 void TTyxBox::Commit() {
-  if (IsDetected()) {
+  if (IsDetected() && fSetupHolds > 0) {
+    fCommitHeld = true;
+  } else if (IsDetected()) {
     SendSetup();
   } else {
     // A box entered by hand and not heard yet: nobody will confirm the change.
@@ -220,6 +229,17 @@ void TTyxBox::Commit() {
   }
   // The next report refreshes the views even when it brings no change.
   fDirtyOnNext = true;
+}
+
+void TTyxBox::ReleaseSetup() {
+  if (fSetupHolds == 0 || --fSetupHolds > 0 || !fCommitHeld) return;
+  fCommitHeld = false;
+  Commit();
+}
+
+void TTyxBox::DiscardPendingSetups() {
+  for (TTyxPort& port : fTyxPorts) port.NewSetup = port.Setup;
+  fCommitHeld = false;
 }
 
 bool TTyxBox::SendSetup() {

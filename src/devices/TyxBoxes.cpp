@@ -138,16 +138,19 @@ TCustomTyxBox* TTyxBoxes::GetBox(const TEmac& Mac) const {
 }
 
 void TTyxBoxes::Inserted(TCustomTyxBox* Box) {
+  fNewBox = Box;
   Box->LoadSettings1();
   if (OnInserted) OnInserted(Box);
 }
 
 TCustomTyxBox* TTyxBoxes::FindOrCreateBox(TTyxKind Kind, const QString& Name, bool CreateAllowed, const TEmac& Mac,
                                           uint32_t Ip) {
+  fNewBox = nullptr;
   TCustomTyxBox* box = FindByMac(Mac);
   if (!box) box = FindWanByIp(Ip);
   if (!CreateAllowed) return box;
 
+  TTyxEventKind told = TTyxEventKind::Found;
   if (box && box->BoxKind() == E_Tyx2_100_Uninitialized && Kind != E_Tyx2_100_Uninitialized) {
     // A box that announced itself uninitialised now reports: it becomes a
     // full box in the same place of the list.
@@ -155,6 +158,7 @@ TCustomTyxBox* TTyxBoxes::FindOrCreateBox(TTyxKind Kind, const QString& Name, bo
     SFree(box);
     box = TTyxBox::CreateDetected(E_Tyx2_100, Mac, Ip, Name);
     SAtInsert(box, position);
+    told = TTyxEventKind::Replaced;
   } else if (box && box->IsDetected()) {
     return box;
   } else if (box) {
@@ -173,7 +177,18 @@ TCustomTyxBox* TTyxBoxes::FindOrCreateBox(TTyxKind Kind, const QString& Name, bo
     SInsert(box);
   }
   Inserted(box);
+  if (fEvents->Wanted()) {
+    TTyxBoxEvent event = TTyxBoxEvents::Make(told, box);
+    if (told == TTyxEventKind::Replaced) event.Detail = TyxKindText(E_Tyx2_100_Uninitialized);
+    fEvents->Emit(event);
+  }
   return box;
+}
+
+void TTyxBoxes::TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting) {
+  // A box just found was told about as found.
+  if (WasAlive || Box == fNewBox) return;
+  fEvents->Tell(WasRebooting ? TTyxEventKind::Restarted : TTyxEventKind::CameBack, Box);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,11 +198,17 @@ TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram
   // Anything but a report (among them this tool's own commands coming back
   // through the group) names no box.
   const std::optional<TTyxStatusReport> report = ParseStatusReport(Datagram, SourceIp);
-  if (!report) return nullptr;
+  if (!report || report->Length < (report->ReportType == RT_TwoPortBox ? kTyxReportSize1 : kTyxReportSize101)) {
+    if (const char* fault = StatusDatagramFault(Datagram)) fEvents->CountMalformed(fault, SourceIp, Datagram.size());
+    if (!report) return nullptr;
+  }
   const TTyxKind kind = report->ReportType == RT_EightPortBox ? E_Tyx8_10 : E_Tyx2_10;
   TCustomTyxBox* box = FindOrCreateBox(kind, report->Name, true, report->Mac, SourceIp);
   if (!box) return nullptr;
+  const bool wasAlive = box->Alive();
+  const bool wasRebooting = box->ReBooting();
   box->SetAlive(true);
+  TellHeard(box, wasAlive, wasRebooting);
 
   if (!box->InheritsFrom(TTyxBox::StaticClass())) {
     // An uninitialised box has no ports to take; it only follows its address.
@@ -201,17 +222,31 @@ TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram
   full->SetIP(SourceIp);
   if (report->HasPorts) {
     SetIsDetected(true);
+    // What changed is worked out only for a listener, and only when it did.
+    std::optional<TTyxBoxSettings> before;
+    if (full->ReportTaken() && fEvents->Wanted() && full->ReportDiffers(*report))
+      before = TTyxBoxSettings::Confirmed(*full);
     full->TakeStatusReport(*report);
+    if (before) {
+      TTyxBoxEvent event = TTyxBoxEvents::Make(TTyxEventKind::SettingsChanged, full);
+      event.Changes = DiffSettings(*before, TTyxBoxSettings::Confirmed(*full));
+      fEvents->Emit(event);
+    }
   }
   --full->UpdatingBox;
   return box;
 }
 
 TCustomTyxBox* TTyxBoxes::HandleAnnouncementDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp) {
+  if (const char* fault = AnnouncementFault(Datagram)) fEvents->CountMalformed(fault, SourceIp, Datagram.size());
   const std::optional<TTyxAnnouncement> announcement = ParseAnnouncement(Datagram, SourceIp);
   if (!announcement) return nullptr;
   TCustomTyxBox* box = FindOrCreateBox(E_Tyx2_100_Uninitialized, announcement->Name, true, announcement->Mac, SourceIp);
-  if (box) box->SetAlive(true);
+  if (!box) return nullptr;
+  const bool wasAlive = box->Alive();
+  const bool wasRebooting = box->ReBooting();
+  box->SetAlive(true);
+  TellHeard(box, wasAlive, wasRebooting);
   return box;
 }
 

@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "devices/TyxBox.h"
+#include "devices/TyxBoxEvents.h"
 
 namespace vela {
 
@@ -103,6 +104,9 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   // every box in the list does (or is a WAN box).
   bool CompressedAllowed(const TCustomTyxBox* Box = nullptr) const;
 
+  // What happens on the network, as Qt signals (see TyxBoxEvents.h).
+  TTyxBoxEvents& Events() const { return *fEvents; }
+
   // Told after a box was created or first detected.
   std::function<void(TCustomTyxBox* Box)> OnInserted;
   // Told while the manager is destroyed.
@@ -163,6 +167,15 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   TCustomTyxBox* FindWanByIp(uint32_t Ip) const;
   TCustomTyxBox* FindByIp(uint32_t Ip) const;
 
+  // Tells the event stream about a report or announcement that made Box
+  // alive: found (when new), back from a restart, or back.
+  void TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting);
+  // Tells the event stream about a command about to leave (Box null: a raw packet).
+  void TellCommand(const TCustomTyxBox* Box, const QByteArray& Packet);
+
+  std::unique_ptr<TTyxBoxEvents> fEvents = std::make_unique<TTyxBoxEvents>();
+  // The box the last FindOrCreateBox created or first detected, else null.
+  TCustomTyxBox* fNewBox = nullptr;
   TTyxNetOptions fNetOptions;
   std::optional<QNetworkInterface> fInterface;
   std::unique_ptr<QUdpSocket> fPollSock;

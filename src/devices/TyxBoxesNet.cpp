@@ -6,6 +6,7 @@
 
 #include "devices/TyxBoxes.h"
 #include "devices/TyxCommands.h"
+#include "platform/Endian.h"
 
 namespace vela {
 
@@ -119,13 +120,18 @@ bool TTyxBoxes::OpenSockets(std::unique_ptr<QUdpSocket> Socket) {
 // Receiving: every pending datagram, each cut to the receive buffer's size.
 
 void TTyxBoxes::DrainSocket(const std::unique_ptr<QUdpSocket>& Socket, TDatagramHandler Handler) {
-  std::array<uint8_t, kTyxReceiveBufferSize> buffer;
+  // One byte more than the handlers take tells an oversized datagram.
+  std::array<uint8_t, kTyxReceiveBufferSize + 1> buffer;
   QHostAddress sender;
   // The socket may go while a handler runs (the manager stopped from a
   // notification); stop reading then.
   while (Socket && Socket->hasPendingDatagrams()) {
-    const qint64 size = Socket->readDatagram(reinterpret_cast<char*>(buffer.data()), buffer.size(), &sender, nullptr);
+    qint64 size = Socket->readDatagram(reinterpret_cast<char*>(buffer.data()), buffer.size(), &sender, nullptr);
     if (size <= 0) continue;
+    if (size > kTyxReceiveBufferSize) {
+      fEvents->CountMalformed("datagram longer than 2048 bytes", sender.toIPv4Address(), static_cast<size_t>(size));
+      size = kTyxReceiveBufferSize;
+    }
     (this->*Handler)(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(size)), sender.toIPv4Address());
   }
 }
@@ -145,20 +151,38 @@ void TTyxBoxes::SendPoll() {
   // A box's check may free boxes through its notifications: count again each step.
   for (int i = 0; i < BoxCount(); ++i) {
     if (TCustomTyxBox* box = BoxAt(i)) {
+      const bool wasAlive = box->Alive();
       TMessage check{VM_AliveCheck, 0, 0, 0};
       box->Dispatch(check);
+      // A restarting box was already shown as such.
+      if (wasAlive && BoxAt(i) == box && !box->Alive() && !box->ReBooting())
+        fEvents->Tell(TTyxEventKind::WentSilent, box);
     }
   }
+  fEvents->FlushMalformed();
 }
 
 void TTyxBoxes::SendToBox(TCustomTyxBox& Box, const QByteArray& Packet) {
   if (!fPollSock) return;
+  // Told before it leaves: a port setup is described against what the box
+  // last reported, which the answer may change.
+  TellCommand(&Box, Packet);
   fPollSock->writeDatagram(Packet, QHostAddress(Box.CommandDestination()), fNetOptions.StatusPort);
 }
 
 void TTyxBoxes::SendVelaboxPacket(const QByteArray& Packet, int Length) {
   if (!fPollSock || Length <= 0) return;
+  TellCommand(nullptr, Packet.left(Length));
   fPollSock->writeDatagram(Packet.left(Length), StatusGroup(), fNetOptions.StatusPort);
+}
+
+void TTyxBoxes::TellCommand(const TCustomTyxBox* Box, const QByteArray& Packet) {
+  if (!fEvents->Wanted()) return;
+  TTyxBoxEvent event = TTyxBoxEvents::Make(TTyxEventKind::CommandSent, Box);
+  const auto bytes = BytesOf(Packet);
+  event.Code = bytes.size() >= 2 ? GetLE16(bytes.data()) : 0;
+  event.Detail = DescribeCommandFor(Box, bytes, &event.Changes);
+  fEvents->Emit(event);
 }
 
 }  // namespace vela

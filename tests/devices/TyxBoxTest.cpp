@@ -325,6 +325,31 @@ TEST_F(TyxBoxTest, RefusedValuesAreRejected) {
   }
 }
 
+TEST_F(TyxBoxTest, ChangesMadeWhileTheSetupIsHeldGoOutAsOneSetup) {
+  TTyxBox* box = MakeBox(E_Tyx2_10, {TRec{.Protocol = tyxp_VelaPool, .Universe = 200}, TRec{}});
+  box->HoldSetup();
+  box->HoldSetup();
+  box->SetPortProtocol(0, tyxp_ArtNet);  // cuts the universe to 15
+  EXPECT_EQ(box->PendingMaxUniverse(0), 15);
+  EXPECT_EQ(box->PendingMaxSubNet(0), 15);
+  box->SetPortUniverse(0, 16);  // refused against the pending protocol
+  box->SetPortUniverse(0, 9);
+  box->SetPortTimeout(1, 4);
+  box->ReleaseSetup();
+  EXPECT_TRUE(fSent.Packets.empty());  // one hold is left
+  box->ReleaseSetup();
+  ASSERT_EQ(fSent.Packets.size(), 1u);
+  EXPECT_EQ(fSent.Packets[0], SetupPacket({TRec{.Protocol = tyxp_ArtNet, .Universe = 9}, TRec{.Timeout = 4}}));
+
+  // Discarded changes are never sent, and a later release sends nothing.
+  box->HoldSetup();
+  box->SetPortUniverse(0, 3);
+  box->DiscardPendingSetups();
+  box->ReleaseSetup();
+  EXPECT_EQ(fSent.Packets.size(), 1u);
+  EXPECT_EQ(box->PendingSetup(0)->Universe, 200);
+}
+
 TEST_F(TyxBoxTest, Tyx8SendsCommand102With476DataBytes) {
   std::vector<TRec> records(8);
   for (int i = 0; i < 8; ++i) records[i].Universe = static_cast<uint16_t>(i);
