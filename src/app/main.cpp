@@ -2,6 +2,7 @@
 // window, about box, then the message loop.
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "app/MainOptions.h"
 #include "app/TyxAbout.h"
@@ -11,13 +12,16 @@
 #include "framework/StatusList.h"
 
 int main(int argc, char** argv) {
+  // Help needs no display: it is answered before the application starts.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(qPrintable(vela::MainOptionsUsage()), stdout);
+      return 0;
+    }
+  }
   vela::InitVelaUnits();
   vela::TVelaApplication app(argc, argv);
   const QStringList arguments = app.arguments().mid(1);
-  if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-    std::fputs(qPrintable(vela::MainOptionsUsage()), stdout);
-    return 0;
-  }
   QString error;
   const std::optional<vela::TMainWindowOptions> options = vela::ParseMainOptions(arguments, &error);
   if (!options) {
