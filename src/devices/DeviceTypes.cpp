@@ -4,6 +4,7 @@
 #include "devices/DmxArea.h"
 #include "devices/DmxBlock.h"
 #include "devices/DmxSources.h"
+#include "devices/MM_Midi.h"
 #include "devices/TyxBox.h"
 #include "devices/TyxBoxes.h"
 #include "devices/VelanetObject.h"
@@ -19,6 +20,10 @@ void RegisterDeviceTypes() {
   RegisterObjType(kDeviceRefType, TDeviceRef::StaticClass());
   RegisterObjType(kTyxBoxType, TTyxBox::StaticClass());
   RegisterObjType(kTyxBoxesType, TTyxBoxes::StaticClass());
+  RegisterObjType(kMidiOutPortType, tMidiOutPort::StaticClass());
+  RegisterObjType(kMidiInPortsType, TMidiInPorts::StaticClass());
+  RegisterObjType(kMidiInPortType, tMidiInPort::StaticClass());
+  RegisterObjType(kMidiOutPortsType, TMidiOutPorts::StaticClass());
 }
 
 }  // namespace vela
