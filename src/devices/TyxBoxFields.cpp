@@ -2,6 +2,8 @@
 // mode and protocol), field texts and numbers, how a written value becomes a
 // box operation, which edits are refused, the pick lists for port mode and
 // protocol, the protocol names and the box's context menu entry.
+#include <QHash>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -57,6 +59,25 @@ const std::array<const char*, 17> kInputNames = {
     "*",         "VelaNet IPX", "E1.31-Draft sACN", "ColorNet", "E1.31-2009 sACN"};
 
 bool Choosable(const QString& Name) { return !Name.isEmpty() && !Name.contains('*'); }
+
+// A number for the field layout of a box's columns: boxes whose columns are
+// the same fields under the same titles get the same number, any other layout
+// its own. The browser keeps one column set (with its widths) per number.
+// Numbers live for the run only; 0 stays the plain layout of other objects.
+uint16_t LayoutNumber(const TLParamDef& Arr, int Count) {
+  static QHash<QString, uint16_t> numbers;
+  QString key;
+  for (int i = 0; i < Count && i < static_cast<int>(Arr.size()); ++i) {
+    const TLParam& p = Arr[static_cast<size_t>(i)];
+    key += QStringLiteral("%1/%2/%3|").arg(static_cast<int>(p.FK)).arg(p.ID).arg(p.Head);
+  }
+  const auto found = numbers.constFind(key);
+  if (found != numbers.constEnd()) return *found;
+  // Past 65535 layouts (never in practice) the last number is shared.
+  const auto number = static_cast<uint16_t>(std::min<size_t>(numbers.size() + 1, 0xFFFF));
+  numbers.insert(key, number);
+  return number;
+}
 
 }  // namespace
 
@@ -142,7 +163,7 @@ QString TTyxBox::SubNetCaptionFor(TTyxProts Protocol, TEboxPortMode Mode) {
 // ---------------------------------------------------------------------------
 // Columns
 
-uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
+uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
   Arr.clear();
   int n = 0;
   SetArrData(Arr, 0, FK_Text, TYF_Name, QStringLiteral("Name"), 200, {LPE_Edit}, {}, {}, nullptr);
@@ -185,6 +206,10 @@ uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
           universe.ZeroAsOne ? QStringLiteral("One based Universe") : QStringLiteral("Zero based Universe");
     }
   }
+  // Two boxes of one port count can lay their ports out differently (Art-Net
+  // then sACN, or sACN then Art-Net) with the same number of columns: the
+  // layout number keeps their column sets apart.
+  Opt.DiffId = LayoutNumber(Arr, n + 1);
   return static_cast<uint16_t>(n + 1);
 }
 

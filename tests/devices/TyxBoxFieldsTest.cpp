@@ -187,6 +187,31 @@ TEST_F(TyxBoxFieldsTest, PortColumnsFollowModeAndProtocol) {
   }
 }
 
+TEST_F(TyxBoxFieldsTest, BoxesShareALayoutNumberOnlyWhenTheirColumnsAreTheSameFields) {
+  auto layout = [](TTyxBox* Box, uint16_t& Count) {
+    TLParamDef arr;
+    TParamsOpt opt;
+    Count = Box->DefaultPDef(arr, opt);
+    return opt.DiffId;
+  };
+  uint16_t n1 = 0, n2 = 0, n3 = 0, n4 = 0, n5 = 0;
+  // Art-Net then sACN and sACN then Art-Net: 14 columns each, other fields at the same places.
+  const uint16_t artFirst = layout(MakeBox(PortRec(P_Dmx_Out, tyxp_ArtNet), PortRec(P_Dmx_Out, tyxp_ACNLiteFinal)), n1);
+  const uint16_t acnFirst = layout(MakeBox(PortRec(P_Dmx_Out, tyxp_ACNLiteFinal), PortRec(P_Dmx_Out, tyxp_ArtNet)), n2);
+  EXPECT_EQ(n1, 14);
+  EXPECT_EQ(n2, 14);
+  EXPECT_NE(artFirst, acnFirst);
+  EXPECT_NE(artFirst, 0);
+  // The same layout again, in another box and another mode with the same columns: one number.
+  EXPECT_EQ(layout(MakeBox(PortRec(P_Dmx_In, tyxp_ArtNet, 3, 7), PortRec(P_Dmx_Out, tyxp_ACNLiteFinal)), n3), artFirst);
+  // Group and SubNet are one field under two titles: two layouts.
+  EXPECT_NE(layout(MakeBox(PortRec(P_Dmx_Out, tyxp_VelaPool), PortRec(P_Dmx_Out, tyxp_ACNLiteFinal)), n4), artFirst);
+  EXPECT_EQ(n4, 14);
+  // Offset mode swaps the universe for offset and size.
+  EXPECT_NE(layout(MakeBox(PortRec(P_Dmx_Out, tyxp_AvabIpx, 0, 512, true)), n5),
+            layout(MakeBox(PortRec(P_Dmx_Out, tyxp_AvabIpx)), n5));
+}
+
 TEST_F(TyxBoxFieldsTest, ZeroAsOneAndFullHeaders) {
   struct Case {
     TOnePortSetup port;
