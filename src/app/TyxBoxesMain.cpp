@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QStatusBar>
 
 #include "app/TyxAbout.h"
@@ -20,16 +19,13 @@ TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* pare
   CreateMenus();
   VelaBrowser1 = new TVelaBrowser(this);
   setCentralWidget(VelaBrowser1);
-  resize(1055, 206 + MainMenu1->sizeHint().height());
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r = geometry();
-    r.moveCenter(screen->availableGeometry().center());
-    setGeometry(r);
-  }
+  RestoreWindowLayout();
   FormCreate();
+  SetUpBoxList();
 }
 
 TBasicVelaAppForm1::~TBasicVelaAppForm1() {
+  SaveWindowLayout();
   // The browser lets go of the tree before the tree goes.
   VelaBrowser1->SetRootObject(nullptr);
   TyxIpDialogHook() = nullptr;

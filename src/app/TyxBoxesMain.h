@@ -51,6 +51,12 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
 
  private:
   void CreateMenus();
+  // The box list's own parts (BoxListWindow.cpp): the window's size and
+  // place from the last run (or a default that shows a two-port row), the
+  // list's remembered column widths.
+  void RestoreWindowLayout();
+  void SaveWindowLayout();
+  void SetUpBoxList();
 
   TMainWindowOptions fOptions;
   QMenu* fMenuFile = nullptr;

@@ -10,6 +10,8 @@
 namespace vela {
 
 TVelaApplication::TVelaApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The settings (window places, column widths) go under these names.
+  setOrganizationName(QStringLiteral("Vela"));
   setApplicationName(QStringLiteral("VelaDeviceBrowser"));
   setApplicationDisplayName(QStringLiteral("Vela Device Browser"));
 }

@@ -49,6 +49,11 @@ TVelaBrowser::TVelaBrowser(QWidget* parent) : QFrame(parent) {
     AddProc(this, node, s, anyway);
     return true;
   };
+  fModel->OnNewSet = [this](TColumndefs* set) {
+    // A new set first fits its titles; widths the user gave it earlier win.
+    fView->FitTitles(set);
+    LoadWidths(set);
+  };
   fModel->OnGetImageIndex = [this](TVelaObject* obj, const QModelIndex& node, int& image) {
     if (!OnGetImageIndex) return false;
     image = OnGetImageIndex(obj, node);
@@ -75,6 +80,7 @@ TVelaBrowser::TVelaBrowser(QWidget* parent) : QFrame(parent) {
 }
 
 TVelaBrowser::~TVelaBrowser() {
+  if (fSaveTimer && fSaveTimer->isActive()) SaveWidths();
   fDestroying = true;
   ForgetDrop();
   ClearObjectMenuItems(*fTreeItems);

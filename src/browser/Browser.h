@@ -105,6 +105,17 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   TSFieldKind Sort_FK() const;
   uint32_t Sort_FID() const;
 
+  // ---- remembered layout (ColumnWidths.cpp)
+  // Under this name (a group of the application's settings) the browser
+  // remembers the widths the user gives its columns, per column set, from
+  // one run to the next. Empty (the default): nothing is remembered.
+  void SetSettingsKey(const QString& Key);
+  const QString& SettingsKey() const { return fSettingsKey; }
+  // The user sized columns: they are written to the settings shortly.
+  void WidthsChanged();
+  // Writes the widths the user gave now (also done shortly after each change).
+  void SaveWidths();
+
   // ---- events
   std::function<bool(TVelaObject* s, bool& NodeVisible, int& CheckType)> OnAddnode;
   std::function<bool(TVelaBrowser* Tree, const QModelIndex& aNode, TVelaObject* s, bool anyway)> AddProc;
@@ -266,6 +277,8 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   // Lets go of the last drop, freeing a dropped collection nobody took.
   void ForgetDrop();
   void FilterChanged();
+  // A new column set takes the widths remembered for it.
+  void LoadWidths(TColumndefs* Set);
   void Expanded(const QModelIndex& Index);
   void Collapsed(const QModelIndex& Index);
 
@@ -289,6 +302,8 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   bool fAutoExpandRoot = true;
   bool fHideParamsBar = false;
   bool fDestroying = false;
+  QString fSettingsKey;
+  class QTimer* fSaveTimer = nullptr;
   int fZoom = 100;
   uint16_t fLocalHeaderSize = 16;
   int fUpdateDepth = 0;

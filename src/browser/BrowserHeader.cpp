@@ -20,6 +20,18 @@ void TBrowserHeaderView::SetFocusedSection(int Section) {
   viewport()->update();
 }
 
+int TBrowserHeaderView::TitleWidth(const QString& Title, bool WithSortGlyph) const {
+  QStyleOptionHeader opt;
+  initStyleOption(&opt);
+  opt.text = Title;
+  opt.fontMetrics = fontMetrics();
+  opt.sortIndicator = WithSortGlyph ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
+  QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+  // The glyph takes a square of the header's height beside the title.
+  if (WithSortGlyph) size.rwidth() += size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
+  return size.width();
+}
+
 void TBrowserHeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
   QHeaderView::initStyleOptionForIndex(option, logicalIndex);
   if (logicalIndex == fFocused) option->state |= QStyle::State_MouseOver;
@@ -84,6 +96,7 @@ void TBrowserView::HeaderSectionResized(int Logical, int, int NewSize) {
   fHeaderGeneration = BModel()->ColDefs().LayoutGeneration();
   RegistryDirty();
   viewport()->update();
+  if (fBrowser) fBrowser->WidthsChanged();
 }
 
 void TBrowserView::HeaderSectionClicked(int Logical) {

@@ -12,6 +12,9 @@ class TBrowserHeaderView : public QHeaderView {
   explicit TBrowserHeaderView(QWidget* parent = nullptr) : QHeaderView(Qt::Horizontal, parent) {}
   int FocusedSection() const { return fFocused; }
   void SetFocusedSection(int Section);
+  // The width a section needs to show Title whole in the header's font and
+  // style, with room for the sort glyph when WithSortGlyph.
+  int TitleWidth(const QString& Title, bool WithSortGlyph) const;
 
  protected:
   void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;

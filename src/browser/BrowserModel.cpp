@@ -39,6 +39,7 @@ TBrowserModel::TBrowserModel(QObject* parent) : QAbstractItemModel(parent), fRoo
   fRoot->ChildrenCreated = true;
   fColDefs.PrepareOpt = [this](TParamsOpt& opt) { PrepareOpt(opt); };
   fColDefs.OnSetCreated = [this](TColumndefs* set) {
+    if (OnNewSet) OnNewSet(set);
     if (!fWithColumns || set->Count() <= fColumnCount || fColumnCheckQueued) return;
     // Sets are often made while the view paints: grow the columns afterwards.
     fColumnCheckQueued = true;

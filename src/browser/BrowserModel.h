@@ -85,6 +85,8 @@ class TBrowserModel : public QAbstractItemModel {
   std::function<bool(TVelaObject* s, bool& NodeVisible, int& CheckType)> OnAddnode;
   // Fills the children of a node alone when it answers true.
   std::function<bool(const QModelIndex& Node, TVelaObject* s, bool Anyway)> AddProc;
+  // Told when a column set was made, before any row is drawn with it.
+  std::function<void(TColumndefs* Set)> OnNewSet;
   // Replaces the row object's own image index when it answers true.
   std::function<bool(TVelaObject* Obj, const QModelIndex& Node, int& Image)> OnGetImageIndex;
 

@@ -48,6 +48,8 @@ TBrowserView::TBrowserView(TVelaBrowser* Browser, QWidget* parent)
   h->setStretchLastSection(false);
   h->setSectionsClickable(true);
   h->setHighlightSections(false);
+  // A title wider than its column ends in "..." rather than being cut at both ends.
+  h->setTextElideMode(Qt::ElideRight);
   h->setMinimumSectionSize(ZoomX(16));
   connect(h, &QHeaderView::sectionResized, this, &TBrowserView::HeaderSectionResized);
   connect(h, &QHeaderView::sectionClicked, this, &TBrowserView::HeaderSectionClicked);
@@ -295,6 +297,7 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     }
     opt.rect = content;
     fPainter->paint(painter, opt, mi);
+    if (fPainter->NeededWidth > content.width()) NoteGrowth(set, c, fPainter->NeededWidth);
     gridLines.append(QLine(cell.right(), cell.top(), cell.right(), cell.bottom()));
   }
   painter->save();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <unordered_map>
+#include <vector>
 
 #include "browser/VisibleRegistry.h"
 #include "framework/VelaTypes.h"
@@ -83,6 +84,13 @@ class TBrowserView : public QTreeView {
   TSFieldKind Sort_FK = FK_Undefined;
   uint32_t Sort_FID = 0;
 
+  // ---- column widths (ColumnWidths.cpp)
+  // Widens the columns of Set that the user has not sized so that their
+  // titles fit the header (a new set; a column that became the sort column).
+  void FitTitles(TColumndefs* Set);
+  // Widens the columns whose cell texts did not fit when they were painted.
+  void ApplyGrowth();
+
   // ---- the areas on screen
   TVisibleColl& VisibleColl() { return fVisible; }
   // Adds the object's areas (all, or with OnlyMatching those wanting one of
@@ -133,6 +141,16 @@ class TBrowserView : public QTreeView {
   void RebuildRegistry();
   void RegisterRow(const QModelIndex& Row, const QRect& Band);
   QString LayoutKey() const;
+
+  // A painted cell's text needed Width (on screen) in column Column of Set.
+  void NoteGrowth(TColumndefs* Set, int Column, int Width) const;
+  struct TGrowth {
+    TColumndefs* Set;
+    int Column;
+    int Width;
+  };
+  mutable std::vector<TGrowth> fGrowth;
+  mutable bool fGrowthQueued = false;
 
   TVelaBrowser* fBrowser;
   TCellPainter* fPainter;

@@ -15,6 +15,7 @@ TCellPainter::TCellPainter(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   ++PaintCount;
+  NeededWidth = 0;
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
   const QWidget* widget = option.widget;
@@ -34,7 +35,8 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   const bool barRed = roles[2].data().toBool();
   const QVariant& swatch = roles[3].data();
   const QVariant& picture = roles[4].data();
-  if (roles[5].data().toBool()) opt.font.setBold(true);
+  const bool bold = roles[5].data().toBool();
+  if (bold) opt.font.setBold(true);
 
   // The state image stands left of the node image in the main column.
   const QIcon stateIcon = roles[6].data().value<QIcon>();
@@ -58,6 +60,16 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                 (check.toInt() == 13 ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
     return;
+  }
+  if (!opt.text.isEmpty() && !(allow && picture.isValid())) {
+    // A text that does not fit is elided; say how wide the cell would have to be.
+    const int room = opt.rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1) -
+                     (opt.features.testFlag(QStyleOptionViewItem::HasDecoration) ? opt.decorationSize.width() + 4 : 0);
+    if ((bold ? QFontMetrics(opt.font) : opt.fontMetrics).horizontalAdvance(opt.text) > room) {
+      const int content = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).width();
+      const int needed = content + (opt.rect.left() - option.rect.left());  // and the state image
+      if (needed > option.rect.width()) NeededWidth = needed;
+    }
   }
   if (allow && swatch.isValid()) opt.backgroundBrush = QBrush(swatch.value<QColor>());
   if (allow && picture.isValid()) {
@@ -98,7 +110,7 @@ void TCellPainter::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
 }
 
 void TCellPainter::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const {
+                                        const QModelIndex& index) const {
   if (OnUpdateEditorGeometry)
     OnUpdateEditorGeometry(editor, option, index);
   else

@@ -41,6 +41,9 @@ class TCellPainter : public QStyledItemDelegate {
 
   // Cells painted since the counter was last reset (tests and benchmarks).
   mutable int PaintCount = 0;
+  // After a paint: the width the cell's content needed when its text did
+  // not fit the cell (it was elided), else 0.
+  mutable int NeededWidth = 0;
 };
 
 }  // namespace vela

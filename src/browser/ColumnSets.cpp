@@ -159,6 +159,11 @@ TColumndefs* TColumnColl::GetDefsOld(TVelaObject* aObjRef, uint16_t aNum, uint32
     throw;
   }
   set->ValidSortColumns = opt.ValidSortColumns;
+  set->Signature = aObjRef->ClassName();
+  for (int i = 0; i < set->Count(); ++i) {
+    const TLParam& p = set->Def(i)->CProps;
+    set->Signature += QStringLiteral("|%1.%2.%3").arg(static_cast<int>(p.FK)).arg(p.ID).arg(p.Head);
+  }
   set->UpdatePosX();
   // The key comes from this fetch; should it differ from the first one the
   // set still lands at its own sorted place.
@@ -202,6 +207,7 @@ void TColumnColl::ResizeColumn(TColumndefs* Target, int Column, int SizeX) {
   TColumnDef* def = Target ? Target->Def(Column) : nullptr;
   if (!def) return;
   def->CProps.SizeX = SizeX;
+  def->UserSized = true;
   const TSFieldKind fk = def->CProps.FK;
   const uint32_t id = def->CProps.ID;
   for (int i = 0; i < Count(); ++i) {
@@ -210,11 +216,21 @@ void TColumnColl::ResizeColumn(TColumndefs* Target, int Column, int SizeX) {
     TColumnDef* other = set->Def(Column);
     if (other && other->CProps.FK == fk && other->CProps.ID == id && other->CProps.SizeX != SizeX) {
       other->CProps.SizeX = SizeX;
+      other->UserSized = true;
       set->UpdatePosX();
     }
   }
   Target->UpdatePosX();
   LayoutChanged();
+}
+
+bool TColumnColl::GrowColumn(TColumndefs* Set, int Column, int SizeX) {
+  TColumnDef* def = Holds(Set) ? Set->Def(Column) : nullptr;
+  if (!def || def->UserSized || def->CProps.SizeX >= SizeX) return false;
+  def->CProps.SizeX = SizeX;
+  Set->UpdatePosX();
+  LayoutChanged();
+  return true;
 }
 
 int TColumnColl::MaxColumns() const {

@@ -7,6 +7,7 @@
 //
 // No widgets here: the browser hands in its display options and reads the
 // sets for geometry, texts and the header.
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -29,6 +30,9 @@ class TColumnDef : public TSobject {
  public:
   TLParam CProps;
   bool NotVisible = false;
+  // The width is the user's (dragged, or remembered from an earlier run):
+  // fitting it to its texts leaves it alone.
+  bool UserSized = false;
   int32_t PosX = 0;  // left edge at 100 % zoom, before the row's indentation
   void ReadParams(const TLParam& Par) { CProps = Par; }
 };
@@ -53,6 +57,10 @@ class TColumndefs : public TSCollection {
   TColumnColl* MyColl = nullptr;
   TGetPdef FOnGetPDef;
   TColSort RefRec;
+  // The row class's name and the columns' fields and titles when the set was
+  // made: the same text in every run for the same layout (remembered widths
+  // are filed under it).
+  QString Signature;
   bool HasGraphics = false;
   std::vector<uint16_t> ValidSortColumns;
   int32_t CurrentSortColumn = -1;
@@ -104,8 +112,14 @@ class TColumnColl : public TSortedCollection {
 
   // The user sized column Column of Set to SizeX (at 100 %): the main column's
   // width goes to every set with the same field at that index, another
-  // column's only to the sets of the same class.
+  // column's only to the sets of the same class. Every column that takes the
+  // width counts as sized by the user from then on.
   void ResizeColumn(TColumndefs* Set, int Column, int SizeX);
+  // Widens a column that the user has not sized to at least SizeX (at
+  // 100 %); false when nothing changed. Columns never shrink this way.
+  bool GrowColumn(TColumndefs* Set, int Column, int SizeX);
+  // Whether Set is one of the cached sets (a pointer kept across events may be stale).
+  bool Holds(const TColumndefs* Set) const { return Set && ScanIndexOf(Set) >= 0; }
 
   // Forgets the remembered objects (one of them may be about to go).
   void ForgetObjects();

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QSettings>
 #include <QUdpSocket>
 
 #include "AppTestSupport.h"
@@ -39,6 +40,8 @@ bool LoopbackMulticastWorks() {
   }();
   return works;
 }
+
+void SimulatedNetwork::SetUp() { QSettings().clear(); }
 
 void SimulatedNetwork::TearDown() {
   fWindow.reset();

@@ -28,6 +28,8 @@ bool LoopbackMulticastWorks();
 
 class SimulatedNetwork : public ::testing::Test {
  protected:
+  // Every test starts from empty settings (remembered widths, sort, window place).
+  void SetUp() override;
   void TearDown() override;
 
   // Starts Count simulated boxes of the given kinds (in turn), reporting every

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "BrowserFixtures.h"
 #include "browser/PropertiesFrame.h"
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   // GUI tests run off screen unless told otherwise (also when CTest lists them).
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Settings go to a test location, never to the user's own.
+  QStandardPaths::setTestModeEnabled(true);
   vela::RegisterFrameworkTypes();
   vela::testing::RegisterBrowserTestTypes();
   vela::RegisterPropertyFrames();
