@@ -3,6 +3,8 @@
 #include <QMessageBox>
 
 #include "browser/PropertiesFrame.h"
+#include "channels/ChannelTypes.h"
+#include "channels/SViews.h"
 #include "devices/DeviceTypes.h"
 #include "framework/sobjects.h"
 #include "platform/Assertion.h"
@@ -38,6 +40,9 @@ void InitVelaUnits() {
   // Frame classes by name (layout strings), the editor class hook and the
   // default editor class.
   RegisterPropertyFrames();
+  RegisterChannelTypes();
+  // The channel views' registry lives until the program ends.
+  InitViewCollection();
 }
 
 }  // namespace vela
