@@ -44,6 +44,10 @@ bool InpEntryReady(bool SetUsed) {
   return true;
 }
 
+void InpEntrySetText(const QString& Text, bool SetNotUsed) {
+  if (TInpBox* box = CurrentInputBox()) box->SetInpStr(Text, SetNotUsed);
+}
+
 bool InpEntryUsable(Qt::KeyboardModifiers Shift) {
   TInpBox* box = CurrentInputBox();
   if (!box) return false;

@@ -26,6 +26,9 @@ void InpBoxKeyDown(int& Key, Qt::KeyboardModifiers Shift);
 void InpBoxKeyPress(QChar& Key);
 
 bool InpEntryReady(bool SetUsed);
+// Puts Text into the current box as a fresh entry (with SetNotUsed) or as it
+// is; nothing without a box.
+void InpEntrySetText(const QString& Text, bool SetNotUsed);
 // Ready, or (with Alt held) at least not empty.
 bool InpEntryUsable(Qt::KeyboardModifiers Shift);
 void InpEntryUsed();

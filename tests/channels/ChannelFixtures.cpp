@@ -1,6 +1,7 @@
 #include "ChannelFixtures.h"
 
 #include <QBuffer>
+#include <QPainter>
 
 #include "framework/sstreams.h"
 
@@ -42,6 +43,29 @@ QByteArray LE32(uint32_t v) {
   QByteArray b(4, '\0');
   for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   return b;
+}
+
+TTestView::TTestView(QSize Client)
+    : client(Client),
+      bitmap(Client, QImage::Format_ARGB32),
+      selection(SNew<TActiveColl>(512)),
+      layout(SNew<TVChannelcoll>(16, 16, true, true)) {
+  bitmap.fill(background);
+  layout->SetOwnerview(this);
+}
+
+TTestView::~TTestView() {
+  LeaveEdLayMode(false);
+  FreeObj(layout);
+  FreeObj(selection);
+}
+
+void TTestView::DrawChannelCell(TVChannel& Cell) {
+  cellsDrawn.push_back(Cell.Channel());
+  QPainter p(&bitmap);
+  p.setClipRect(ClipRect());
+  const TLayRect& b = Cell.ShowBounds();
+  p.fillRect(QRect(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom)), cellColor);
 }
 
 }  // namespace vela::testing
