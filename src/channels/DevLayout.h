@@ -303,7 +303,8 @@ class TVChannelcoll : public TSortedCollection {
   // Takes the graphics layout (owned from then on; the previous one is freed).
   void SetGRObjects(TVChannelcoll* Value);
   TLayoutView* Ownerview() const { return fOwnerview; }
-  // The graphics layout is shown by the same view.
+  // The graphics layout is shown by the same view. A view that goes before
+  // a layout it shows sets this back to null first.
   void SetOwnerview(TLayoutView* Value);
 
   // ---- objects
