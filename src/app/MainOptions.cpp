@@ -23,7 +23,13 @@ std::optional<TMainWindowOptions> ParseMainOptions(const QStringList& Arguments,
     if (shared == TOptionTake::Taken) continue;
     bool missing = false;
     QString value;
-    if (TakeOptionValue(Arguments, i, QStringLiteral("--screenshot"), value, missing)) {
+    if (TakeOptionValue(Arguments, i, QStringLiteral("--open"), value, missing)) {
+      if (missing) return fail(QStringLiteral("--open needs a window name (for example ObjectExplorer)"));
+      options.OpenWindows << value.trimmed();
+    } else if (TakeOptionValue(Arguments, i, QStringLiteral("--settings"), value, missing)) {
+      if (missing) return fail(QStringLiteral("--settings needs a file name"));
+      options.SettingsFile = value;
+    } else if (TakeOptionValue(Arguments, i, QStringLiteral("--screenshot"), value, missing)) {
       if (missing) return fail(QStringLiteral("--screenshot needs an image file name"));
       options.ScreenshotFile = value;
     }
@@ -33,10 +39,16 @@ std::optional<TMainWindowOptions> ParseMainOptions(const QStringList& Arguments,
 
 QString MainOptionsUsage() {
   return QStringLiteral(
-             "Usage: VelaDeviceBrowser [/TEST] [--interface ADDR|NAME] [--boxes-file FILE] [--screenshot FILE]\n"
+             "Usage: VelaDeviceBrowser [/TEST] [--interface ADDR|NAME] [--boxes-file FILE] [--open NAME]...\n"
+             "                         [--settings FILE] [--screenshot FILE]\n"
              "  /TEST                   show two dummy boxes from the start\n") +
          BoxManagerOptionsUsage() +
-         QStringLiteral("  --screenshot FILE       save the window to FILE (PNG) after 4 seconds and quit\n");
+         QStringLiteral(
+             "  --open NAME             open the tool window NAME at start (ObjectExplorer, ...)\n"
+             "  --settings FILE         keep the window layouts in this INI file\n"
+             "                          (default: the application's settings)\n"
+             "  --screenshot FILE       save the window to FILE (PNG) after 4 seconds and quit;\n"
+             "                          each open tool window goes to FILE-NAME.png\n");
 }
 
 }  // namespace vela

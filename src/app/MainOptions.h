@@ -17,6 +17,11 @@ struct TMainWindowOptions {
   QString PredefinedFile;
   // The section of the WAN boxes in that file.
   QString PredefinedSection = QStringLiteral("WanBoxes");
+  // The settings file of the tool windows' layouts (INI); empty: the
+  // application's settings.
+  QString SettingsFile;
+  // Tool windows opened at start, by name ("ObjectExplorer", "Kind:Key").
+  QStringList OpenWindows;
   // When set, the window is saved to this image file after a few seconds and
   // the program ends (pictures for the documentation).
   QString ScreenshotFile;
@@ -27,7 +32,8 @@ bool IsTestSwitch(const QString& Parameter);
 
 // The options of a command line (Arguments without the program name):
 // "/TEST", "--interface ADDR|NAME" (or "--interface=ADDR|NAME"),
-// "--boxes-file FILE", "--screenshot FILE". Other parameters are ignored, as they always were.
+// "--boxes-file FILE", "--open NAME" (repeatable), "--settings FILE",
+// "--screenshot FILE". Other parameters are ignored, as they always were.
 // None, with the reason in Error, when an option lacks its value.
 std::optional<TMainWindowOptions> ParseMainOptions(const QStringList& Arguments, QString* Error = nullptr);
 

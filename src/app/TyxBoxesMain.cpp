@@ -2,14 +2,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QStatusBar>
 
+#include "app/BrowserForm.h"
+#include "app/NoNameForm.h"
+#include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
 #include "boxsetup/SetIp.h"
+#include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
+#include "browser/PropertiesFrame.h"
 #include "devices/TyxBoxes.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/velaobject.h"
 #include "platform/ProductVersion.h"
 
 namespace vela {
@@ -26,6 +34,10 @@ TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* pare
 
 TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   SaveWindowLayout();
+  // Tool windows show objects of the tree: they go first.
+  SaveAndCloseToolWindows();
+  FrameworkHooks().ObjectWindow = nullptr;
+  if (TNoNameWindow::DockSite() == this) TNoNameWindow::DockSite() = nullptr;
   // The browser lets go of the tree before the tree goes.
   VelaBrowser1->SetRootObject(nullptr);
   TyxIpDialogHook() = nullptr;
@@ -69,6 +81,10 @@ void TBasicVelaAppForm1::CreateMenus() {
   fMenuHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
   for (QMenu* menu : {fMenuFile, fMenuView, fMenuTools, fMenuHelp}) new THideEmptyMenu(menu);
 
+  ObjectExplorer1 = fMenuView->addAction(QStringLiteral("Object &Explorer..."));
+  ObjectExplorer1->setToolTip(QStringLiteral("The boxes as a tree with the settings of the chosen one beside it"));
+  connect(ObjectExplorer1, &QAction::triggered, this, &TBasicVelaAppForm1::OpenObjectExplorer);
+
   Quit1 = fMenuFile->addAction(QStringLiteral("&Quit"));
   Quit1->setShortcut(QKeySequence::Quit);
   Quit1->setMenuRole(QAction::QuitRole);
@@ -108,6 +124,89 @@ void TBasicVelaAppForm1::FormCreate() {
   VelaBrowser1->SetWithColumns(true);
   VelaBrowser1->SetAsListView(true);
   VelaBrowser1->SetRootObject(fBoxes);
+
+  // Tool windows: docked into this window's dock area when dockable, kept
+  // by name, and back where they were when the program ran last.
+  TNoNameWindow::DockSite() = this;
+  fToolWindows = new TToolWindows(fOptions.SettingsFile, this);
+  RegisterToolWindowKinds();
+  fToolWindows->RestoreOpenWindows();
+  for (const QString& name : fOptions.OpenWindows) fToolWindows->Open(name.section(':', 0, 0), name.section(':', 1));
+}
+
+void TBasicVelaAppForm1::RegisterToolWindowKinds() {
+  fToolWindows->RegisterWindowKind(QStringLiteral("ObjectExplorer"), [this](const QString&) -> QWidget* {
+    if (!fBoxes) return nullptr;
+    auto* window = TGeneralBrowser::Open(fBoxes, GB_NotModal);
+    // A tree beside the settings of the focused object; an object without a
+    // frame of its own shows all its fields.
+    window->FallbackEditorClass = TallPropsFrm::FrameClassInfo();
+    window->resize(840, 600);
+    window->SetRightEditor(true);
+    window->SetDoubleEditor(true);
+    window->SetBrowserObject(fBoxes);
+    return window;
+  });
+  // Windows the object menus open ("Edit ...", "Explore ...").
+  fToolWindows->RegisterWindowKind(QStringLiteral("Explore"), [this](const QString& Key) -> QWidget* {
+    int mode = 0;
+    TVelaObject* obj = ObjectOfKey(Key, &mode);
+    return obj ? TGeneralBrowser::Open(obj, mode | GB_NotModal) : nullptr;
+  });
+  FrameworkHooks().ObjectWindow = [this](TVelaObject* Obj, QObject*, int Mode) -> QObject* {
+    const QString key = ObjectKey(Obj, Mode);
+    if (QWidget* open = fToolWindows->Find(QStringLiteral("Explore"), key)) {
+      open->raise();
+      open->activateWindow();
+      return open;
+    }
+    TGeneralBrowser* window = TGeneralBrowser::Open(Obj, Mode);
+    if (window && !key.isEmpty()) fToolWindows->Adopt(window, QStringLiteral("Explore"), key);
+    return window;
+  };
+}
+
+TGeneralBrowser* TBasicVelaAppForm1::OpenObjectExplorer() {
+  return qobject_cast<TGeneralBrowser*>(fToolWindows->Open(QStringLiteral("ObjectExplorer")));
+}
+
+QString TBasicVelaAppForm1::ObjectKey(TVelaObject* Obj, int Mode) const {
+  QStringList path;
+  TVelaObject* o = Obj;
+  for (; o && o != fBoxes; o = o->SOwner()) path.prepend(o->NodeText());
+  if (!Obj || o != fBoxes) return {};  // not in the box manager's tree
+  path.prepend(QString::number(Mode));
+  return CommaText(path);
+}
+
+TVelaObject* TBasicVelaAppForm1::ObjectOfKey(const QString& Key, int* Mode) const {
+  QStringList path = SplitCommaText(Key);
+  if (path.isEmpty() || !fBoxes) return nullptr;
+  bool ok = false;
+  const int mode = path.takeFirst().toInt(&ok);
+  if (!ok) return nullptr;
+  if (Mode) *Mode = mode;
+  TVelaObject* o = fBoxes;
+  for (const QString& name : std::as_const(path)) {
+    TVelaObject* next = nullptr;
+    for (int i = 0; i < o->Subcount() && !next; ++i)
+      if (TVelaObject* sub = o->Sub(i); sub && sub->NodeText() == name) next = sub;
+    if (!next) return nullptr;
+    o = next;
+  }
+  return o;
+}
+
+void TBasicVelaAppForm1::SaveAndCloseToolWindows() {
+  if (!fToolWindows) return;
+  if (!fToolWindowsSaved) fToolWindows->SaveOpenWindows();
+  fToolWindowsSaved = true;
+  fToolWindows->CloseAll();
+}
+
+void TBasicVelaAppForm1::closeEvent(QCloseEvent* Event) {
+  SaveAndCloseToolWindows();
+  TBasicVelaAppForm::closeEvent(Event);
 }
 
 void TBasicVelaAppForm1::About1Click() {

@@ -11,8 +11,11 @@ class QMenu;
 
 namespace vela {
 
+class TGeneralBrowser;
+class TToolWindows;
 class TTyxBoxes;
 class TVelaBrowser;
+class TVelaObject;
 
 class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   Q_OBJECT
@@ -28,6 +31,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QMenuBar* MainMenu1;
   QAction* About1;
   QAction* Quit1;
+  // "View" -> "Object Explorer...": the general browser over the box manager.
+  QAction* ObjectExplorer1;
 
   // The menus of the menu bar, in this order: "File", "View", "Tools",
   // "Help". Other parts of the program add their entries here, once, right
@@ -45,9 +50,23 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   // The browser's root: the box manager.
   TTyxBoxes* BoxManager() const;
 
+  // The tool windows by name, their layouts kept in the settings; see
+  // ToolWindows.h for how to open content in a tool window.
+  TToolWindows* ToolWindows() const { return fToolWindows; }
+  // Opens (or brings forward) the Object Explorer.
+  TGeneralBrowser* OpenObjectExplorer();
+
+  // The key under which a general browser over Obj is remembered (its mode
+  // and the node texts from the box manager down), and the object of such
+  // a key (null when it is gone).
+  QString ObjectKey(TVelaObject* Obj, int Mode) const;
+  TVelaObject* ObjectOfKey(const QString& Key, int* Mode = nullptr) const;
+
  protected:
   virtual void FormCreate();
   void About1Click();
+  // The open tool windows are remembered before they close with the window.
+  void closeEvent(QCloseEvent* Event) override;
 
  private:
   void CreateMenus();
@@ -57,6 +76,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   void RestoreWindowLayout();
   void SaveWindowLayout();
   void SetUpBoxList();
+  void RegisterToolWindowKinds();
+  void SaveAndCloseToolWindows();
 
   TMainWindowOptions fOptions;
   QMenu* fMenuFile = nullptr;
@@ -65,6 +86,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QMenu* fMenuHelp = nullptr;
   // Freed with the window; the browser shows it until then.
   TTyxBoxes* fBoxes = nullptr;
+  TToolWindows* fToolWindows = nullptr;
+  bool fToolWindowsSaved = false;
 };
 
 }  // namespace vela

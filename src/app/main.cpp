@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/MainOptions.h"
+#include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
 #include "app/TyxBoxesMain.h"
 #include "app/VelaApplication.h"
@@ -41,6 +42,19 @@ int main(int argc, char** argv) {
         if (!mainWindow.grab().save(options->ScreenshotFile)) {
           std::fprintf(stderr, "cannot write %s\n", qPrintable(options->ScreenshotFile));
           rc = 1;
+        }
+        // Each open tool window beside it: FILE-NAME.png.
+        const QString base = options->ScreenshotFile.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+                                 ? options->ScreenshotFile.chopped(4)
+                                 : options->ScreenshotFile;
+        for (const QString& name : mainWindow.ToolWindows()->OpenNames()) {
+          QString file = base + '-' + name + QStringLiteral(".png");
+          file.replace(':', '-');
+          if (QWidget* w = mainWindow.ToolWindows()->Find(name.section(':', 0, 0), name.section(':', 1));
+              w && !w->grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            rc = 1;
+          }
         }
         app.exit(rc);
       });

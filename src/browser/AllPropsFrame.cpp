@@ -67,11 +67,18 @@ void TallPropsFrm::SetProps(const TLParamDef& Value, int Count) {
     rowHeight = h;
     rowWidth = w;
   }
-  // Rows that changed their height (choice boxes) stack without gaps.
+  // Every caption is read whole: the captions take the width of the
+  // longest one. Rows that changed their height (choice boxes) stack
+  // without gaps.
+  const QList<TOnePropFrm*> rows = Rows();
+  int captionWidth = 0;
+  for (TOnePropFrm* row : rows) captionWidth = std::max(captionWidth, row->NeededCaptionWidth());
   int top = 2;
-  for (TOnePropFrm* row : Rows()) {
+  for (TOnePropFrm* row : rows) {
+    row->SetCaptionWidth(captionWidth);
     row->move(0, top);
     top += row->height();
+    rowWidth = row->width();
   }
   fRowPanel->resize(rowWidth, fNumProps > 0 ? top + 2 : 0);
   Q_UNUSED(rowHeight);

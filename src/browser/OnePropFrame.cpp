@@ -36,6 +36,19 @@ TOnePropFrm::TOnePropFrm(QWidget* aOwner) : TPropsFrame(aOwner) {
   Edit1->hide();
 }
 
+int TOnePropFrm::NeededCaptionWidth() const {
+  return std::max(97, Label1->fontMetrics().horizontalAdvance(fParam.FullHeader) + 4);
+}
+
+void TOnePropFrm::SetCaptionWidth(int Width) {
+  fCaptionWidth = std::max(97, Width);
+  const int extra = fCaptionWidth - 97;
+  Label1->setGeometry(2, 3, fCaptionWidth, 17);
+  Edit1->setGeometry(101 + extra, 1, 204, 21);
+  if (fEditor) fEditor->setGeometry(Edit1->geometry());
+  setFixedWidth(kRowWidth + extra);
+}
+
 TOnePropFrm::TOnePropFrm(QWidget* aOwner, const TLParam& aParam) : TOnePropFrm(aOwner) { SetParam(aParam); }
 
 TOnePropFrm::~TOnePropFrm() { BeginDestroy(); }
@@ -116,6 +129,13 @@ void TOnePropFrm::ChooseEditor() {
     fEditor = MakeEditor(kind);
     fEditorKind = kind;
     fEditor->setGeometry(Edit1->geometry());
+    if (auto* edit = qobject_cast<QLineEdit*>(fEditor.data())) {
+      // The edit selects its value whenever it shows it; in a row that does
+      // not have the keyboard no selection stands out.
+      connect(edit, &QLineEdit::selectionChanged, edit, [edit] {
+        if (!edit->hasFocus() && edit->hasSelectedText()) edit->deselect();
+      });
+    }
     fEditor->show();
   }
   fEditorKind = kind;

@@ -28,6 +28,12 @@ class TOnePropFrm : public TPropsFrame {
   // An exchanged Part is replaced in the record as well.
   void ObjectExchanged(TVelaObject* Replaced, TVelaObject* Replacement) override;
 
+  // The caption's width: the label takes it and the editor follows. The
+  // width a caption needs in the label's font (never below the design's 97).
+  int CaptionWidth() const { return fCaptionWidth; }
+  void SetCaptionWidth(int Width);
+  int NeededCaptionWidth() const;
+
   // The editor made for the row (owned by the row), or null.
   QWidget* Editor() const { return fEditor; }
 
@@ -48,6 +54,7 @@ class TOnePropFrm : public TPropsFrame {
   TLParam fParam;
   QPointer<QWidget> fEditor;
   TEditorKind fEditorKind = ek_None;
+  int fCaptionWidth = 97;
 };
 
 }  // namespace vela

@@ -121,6 +121,8 @@ void TsaComboBox::ReadValue() {
       for (int i = 0; i < count(); ++i)
         if (itemData(i, kValueRole).value<qlonglong>() == value) shown = i;
       setCurrentIndex(shown);
+      // A value the list does not offer is still shown, as the field's text.
+      setPlaceholderText(shown < 0 ? obj->FF(fFieldKind, fFieldId) : QString());
     } else if (value >= 0 && value < count()) {
       setCurrentIndex(value);
     }

@@ -2,6 +2,7 @@
 // Main-window options for tests: the box manager on free ports of the
 // loopback interface, and a predefined boxes file that does not exist yet.
 #include <QDir>
+#include <QFile>
 #include <QUdpSocket>
 
 #include "app/MainOptions.h"
@@ -20,6 +21,9 @@ inline TMainWindowOptions LoopbackOptions() {
   options.Net.StatusPort = FreeUdpPort();
   options.Net.AnnouncePort = FreeUdpPort();
   options.PredefinedFile = QDir::temp().filePath(QStringLiteral("vela-test-%1.def").arg(options.Net.StatusPort));
+  // Never the user's own settings.
+  options.SettingsFile = QDir::temp().filePath(QStringLiteral("vela-test-%1.ini").arg(options.Net.StatusPort));
+  QFile::remove(options.SettingsFile);
   return options;
 }
 

@@ -35,8 +35,14 @@ TEST(MainOptions, InterfaceAndFilesTakeTheirValueInBothForms) {
   EXPECT_TRUE(options->PredefinedFile.isEmpty());
   EXPECT_EQ(options->PredefinedSection, "WanBoxes");
 
-  for (const QStringList& bad :
-       {QStringList{"--interface"}, QStringList{"--interface="}, QStringList{"--boxes-file"}}) {
+  // Tool windows to open (repeatable) and the settings file of their layouts.
+  options = ParseMainOptions({"--open", "ObjectExplorer", "--open=Probe:key", "--settings", "/tmp/s.ini"});
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(options->OpenWindows, (QStringList{"ObjectExplorer", "Probe:key"}));
+  EXPECT_EQ(options->SettingsFile, "/tmp/s.ini");
+
+  for (const QStringList& bad : {QStringList{"--interface"}, QStringList{"--interface="}, QStringList{"--boxes-file"},
+                                 QStringList{"--open"}, QStringList{"--settings="}}) {
     QString error;
     EXPECT_FALSE(ParseMainOptions(bad, &error).has_value()) << bad.join(' ').toStdString();
     EXPECT_TRUE(error.startsWith(bad[0].section('=', 0, 0))) << error.toStdString();

@@ -1,0 +1,64 @@
+// The Object Explorer over the box manager with simulated boxes: the tree of
+// boxes beside the fields of the focused box.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+
+#include "SimulatedNetwork.h"
+#include "app/BrowserForm.h"
+#include "app/ToolWindows.h"
+#include "browser/AllPropsFrame.h"
+#include "browser/OnePropFrame.h"
+#include "browser/VelaEdit.h"
+#include "common/QtPrinters.h"
+#include "devices/TyxBox.h"
+
+namespace vela::testing {
+namespace {
+
+using ObjectExplorer = SimulatedNetwork;
+
+TEST_F(ObjectExplorer, ClickingABoxShowsItsFieldsBesideTheTree) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << "multicast on loopback is not routed here";
+  ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100}, 3));
+  ASSERT_TRUE(WaitForRows(3));
+  TGeneralBrowser* explorer = Window().OpenObjectExplorer();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(explorer));
+  ASSERT_TRUE(WaitUntil([&] { return BoxOf(1) && BoxOf(1)->SetupReceived; }));
+  TTyxBox* box = BoxOf(1);  // the eight-port box
+  TBrowserView* tree = explorer->VelaBrowser1->TreeView();
+  QModelIndex row;
+  ASSERT_TRUE(WaitUntil([&] { return (row = explorer->VelaBrowser1->SearchForNode(box)).isValid(); }));
+  const QRect r = tree->visualRect(row);
+  // The names are not cut: the tree column takes the width of the pane.
+  EXPECT_GE(tree->columnWidth(0), tree->viewport()->width() - 2);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+  auto* frame = qobject_cast<TallPropsFrm*>(explorer->CurrentPropsFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Myobject(), box);
+  // One row per field of the box, its name first, as in the list.
+  TLParamDef defs;
+  TParamsOpt opt;
+  const int count = box->DefaultPDef(defs, opt);
+  ASSERT_EQ(frame->Rows().size(), count);
+  EXPECT_EQ(frame->Rows()[0]->Label1->text(), defs[0].FullHeader);
+  auto* nameEdit = dynamic_cast<TsaEdit*>(frame->Rows()[0]->Editor());
+  ASSERT_NE(nameEdit, nullptr);
+  EXPECT_EQ(nameEdit->text(), box->FF(FK_Text, 0));
+  // The whole row fits beside the tree: no sideways scrolling.
+  EXPECT_GE(frame->Panel1->viewport()->width(), frame->Rows()[0]->width());
+
+  // A picture for the documentation when asked for.
+  const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    QTest::qWait(300);
+    EXPECT_TRUE(explorer->grab().save(QDir(dir).filePath(QStringLiteral("explorer.png"))));
+  }
+}
+
+}  // namespace
+}  // namespace vela::testing

@@ -1,0 +1,391 @@
+// Tool windows and the general browser: opening from the object menus and
+// the main menu, the editor pane, layout strings and their persistence,
+// fade-in, docking and the close command.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/BrowserForm.h"
+#include "app/NoNameForm.h"
+#include "app/ToolWindows.h"
+#include "app/TyxBoxesMain.h"
+#include "browser/AllPropsFrame.h"
+#include "browser/Browser.h"
+#include "browser/BrowserToolbar.h"
+#include "browser/BrowserView.h"
+#include "browser/InpSources.h"
+#include "browser/ObjectHeader.h"
+#include "common/QtPrinters.h"
+#include "devices/TyxBoxes.h"
+#include "framework/velaobject.h"
+
+using namespace vela;
+
+namespace {
+
+// A frame that can refuse to give up its object.
+class TGuardFrame : public TPropsFrame {
+  VELA_PROPS_FRAME(TGuardFrame)
+ public:
+  using TPropsFrame::TPropsFrame;
+  ~TGuardFrame() override { BeginDestroy(); }
+  static inline bool Refuse = false;
+  bool ValidateClose() override { return !Refuse; }
+};
+VELA_PROPS_FRAME_IMPL(TGuardFrame, TPropsFrame)
+
+// An object with a frame of its own and room for subs.
+class TEditable : public TVelaObject {
+  VELA_CLASS(TEditable, TVelaObject)
+  TEditable() { CreateStdSubs(); }
+  explicit TEditable(const QString& name) : TEditable() { SetName(name); }
+  const void* ParamEditorClass() override { return TGuardFrame::FrameClassInfo(); }
+};
+VELA_CLASS_IMPL(TEditable, TVelaObject)
+
+// An object with subs and no frame: explored, not edited.
+class TFolderish : public TVelaObject {
+  VELA_CLASS(TFolderish, TVelaObject)
+  TFolderish() { CreateStdSubs(); }
+  explicit TFolderish(const QString& name) : TFolderish() { SetName(name); }
+};
+VELA_CLASS_IMPL(TFolderish, TVelaObject)
+
+void RegisterTestTypes() {
+  static const bool done = [] {
+    RegisterObjType(9201, TEditable::StaticClass(), QStringLiteral("Editable"));
+    RegisterObjType(9202, TFolderish::StaticClass(), QStringLiteral("Folderish"));
+    RegisterPropsFrameClass(TGuardFrame::FrameClassInfo());
+    return true;
+  }();
+  (void)done;
+}
+
+QList<TGeneralBrowser*> GeneralBrowsers() {
+  QList<TGeneralBrowser*> list;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<TGeneralBrowser*>(w); b && b->isVisible()) list << b;
+  return list;
+}
+
+// Right-clicks a browser's viewport at Pos and picks the entry whose text
+// starts with Prefix from the menu with the keyboard.
+bool PickFromContextMenu(TVelaBrowser* Browser, QPoint Pos, const QString& Prefix) {
+  QWidget* viewport = Browser->TreeView()->viewport();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, Pos, viewport->mapToGlobal(Pos));
+  QApplication::sendEvent(viewport, &event);
+  QMenu* menu = Browser->PopupMenu2();
+  if (!menu->isVisible()) return false;
+  for (QAction* a : menu->actions()) {
+    if (a->text().startsWith(Prefix)) {
+      menu->setActiveAction(a);
+      QTest::keyClick(menu, Qt::Key_Return);
+      QApplication::processEvents();
+      return true;
+    }
+  }
+  menu->hide();
+  return false;
+}
+
+void CloseAllGeneralBrowsers() {
+  for (TGeneralBrowser* b : GeneralBrowsers()) delete b;
+}
+
+class ToolWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestTypes();
+    TGuardFrame::Refuse = false;
+    form = std::make_unique<TBasicVelaAppForm1>(options);
+  }
+  void TearDown() override {
+    CloseAllGeneralBrowsers();
+    form.reset();
+  }
+  TMainWindowOptions options = vela::testing::LoopbackOptions();
+  std::unique_ptr<TBasicVelaAppForm1> form;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Opening from the menus
+
+TEST_F(ToolWindowTest, ExploreFromAnObjectsMenuOpensAGeneralBrowserOverIt) {
+  TSOwned<TFolderish> top(SNew<TFolderish>(QStringLiteral("Top")));
+  auto* folder = top->SInsert(SNew<TFolderish>(QStringLiteral("Folder")));
+  folder->SInsert(SNew<TFolderish>(QStringLiteral("Inner")));
+  TVelaBrowser browser;
+  browser.resize(400, 200);
+  browser.SetRootObject(top.get());
+  browser.show();
+  QApplication::processEvents();
+  const QRect row = browser.TreeView()->visualRect(browser.SearchForNode(folder));
+  ASSERT_TRUE(row.isValid());
+  ASSERT_TRUE(PickFromContextMenu(&browser, row.center(), "Explore "));
+  const QList<TGeneralBrowser*> open = GeneralBrowsers();
+  ASSERT_EQ(open.size(), 1);
+  TGeneralBrowser* window = open.first();
+  EXPECT_EQ(window->BrowserObject(), folder);
+  EXPECT_EQ(window->windowTitle(), "Folder");
+  EXPECT_EQ(window->ObjectBrowserHeader->Myobject(), folder);
+  EXPECT_FALSE(window->DoubleEditor());  // "Explore" opens without the editor pane
+  EXPECT_FALSE(window->ObjectPanel->isVisible());
+  EXPECT_TRUE(window->VelaBrowser1->SearchForNode(folder->Sub(0)).isValid());
+  delete window;
+  browser.SetRootObject(nullptr);
+}
+
+TEST_F(ToolWindowTest, EditShowsTheObjectsFrameInTheEditorPane) {
+  TSOwned<TEditable> top(SNew<TEditable>(QStringLiteral("Top")));
+  auto* item = static_cast<TEditable*>(top->SInsert(SNew<TEditable>(QStringLiteral("Item"))));
+  TVelaBrowser browser;
+  browser.resize(400, 200);
+  browser.SetRootObject(top.get());
+  browser.show();
+  QApplication::processEvents();
+  const QRect row = browser.TreeView()->visualRect(browser.SearchForNode(item));
+  ASSERT_TRUE(row.isValid());
+  ASSERT_TRUE(PickFromContextMenu(&browser, row.center(), "Edit "));
+  const QList<TGeneralBrowser*> open = GeneralBrowsers();
+  ASSERT_EQ(open.size(), 1);
+  TGeneralBrowser* window = open.first();
+  EXPECT_EQ(window->BrowserObject(), item);
+  EXPECT_TRUE(window->DoubleEditor());  // a frame class of its own: the pane is shown
+  EXPECT_TRUE(window->ObjectPanel->isVisible());
+  ASSERT_NE(window->CurrentPropsFrame(), nullptr);
+  EXPECT_EQ(window->CurrentPropsFrame()->ClassName(), "TGuardFrame");
+  EXPECT_EQ(window->CurrentPropsFrame()->Myobject(), item);
+  EXPECT_EQ(window->CurrentPropsFrame()->parentWidget(), window->panel3);
+  delete window;
+  browser.SetRootObject(nullptr);
+}
+
+TEST_F(ToolWindowTest, FocusChangeSwapsTheFrameUnlessTheFrameRefuses) {
+  TSOwned<TEditable> top(SNew<TEditable>(QStringLiteral("Top")));
+  TVelaObject* a = top->SInsert(SNew<TEditable>(QStringLiteral("A")));
+  TVelaObject* b = top->SInsert(SNew<TEditable>(QStringLiteral("B")));
+  TGeneralBrowser* window = TGeneralBrowser::Open(top.get(), GB_DoubleEditor);
+  ASSERT_NE(window, nullptr);
+  window->VelaBrowser1->TreeView()->expandAll();
+  QApplication::processEvents();
+  auto click = [&](TVelaObject* obj) {
+    const QRect r = window->VelaBrowser1->TreeView()->visualRect(window->VelaBrowser1->SearchForNode(obj));
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(window->VelaBrowser1->TreeView()->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+  };
+  click(a);
+  ASSERT_NE(window->CurrentPropsFrame(), nullptr);
+  EXPECT_EQ(window->CurrentPropsFrame()->Myobject(), a);
+  QPointer<TPropsFrame> frame = window->CurrentPropsFrame();
+  click(b);
+  EXPECT_EQ(window->CurrentPropsFrame(), frame.data());  // the same class: rebound
+  EXPECT_EQ(frame->Myobject(), b);
+
+  // A frame that holds unsaved input keeps its object: the focus goes back.
+  TGuardFrame::Refuse = true;
+  click(a);
+  EXPECT_EQ(frame->Myobject(), b);
+  EXPECT_EQ(window->VelaBrowser1->Selected(), b);
+  EXPECT_EQ(window->FocusedObject(), b);
+  // ... and the window stays open.
+  EXPECT_FALSE(window->close());
+  TGuardFrame::Refuse = false;
+  delete window;
+}
+
+TEST_F(ToolWindowTest, ObjectExplorerFromTheViewMenuByMouse) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QMenuBar* bar = form->MainMenu1;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->MenuView()->menuAction()).center());
+  QMenu* view = form->MenuView();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_EQ(form->ObjectExplorer1->text(), "Object &Explorer...");
+  QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(form->ObjectExplorer1).center());
+  const QList<TGeneralBrowser*> open = GeneralBrowsers();
+  ASSERT_EQ(open.size(), 1);
+  TGeneralBrowser* explorer = open.first();
+  EXPECT_EQ(explorer->BrowserObject(), form->BoxManager());
+  EXPECT_TRUE(explorer->DoubleEditor());
+  EXPECT_TRUE(explorer->RightEditor());
+  EXPECT_EQ(explorer->SplitterPanel->orientation(), Qt::Horizontal);
+  EXPECT_EQ(explorer->SplitterPanel->widget(1), explorer->ObjectPanel);  // the editor on the right
+  EXPECT_TRUE(explorer->BrowserTopToolbar1->isVisible());
+  // The focused manager has no frame of its own: all its fields are shown.
+  ASSERT_NE(explorer->CurrentPropsFrame(), nullptr);
+  EXPECT_EQ(explorer->CurrentPropsFrame()->ClassName(), "TallPropsFrm");
+  EXPECT_EQ(form->ToolWindows()->Find(QStringLiteral("ObjectExplorer")), explorer);
+}
+
+// ---------------------------------------------------------------------------
+// The tool window
+
+TEST(NoNameWindow, LayoutStringsBuildTheWindowAndItsFrame) {
+  TNoNameWindow* bare = new TNoNameWindow;
+  bare->CreateFormFromStrings(SplitCommaText(QStringLiteral("Left=10,Top=20")), nullptr);
+  EXPECT_EQ(bare->geometry(), QRect(10, 20, 200, 200));
+  EXPECT_EQ(bare->ContainedEdit(), nullptr);
+  bare->CreateFormFromStrings(SplitCommaText(QStringLiteral("NoSelOnClick=maybe")), nullptr);
+  EXPECT_EQ(bare->geometry(), QRect(0, 0, 200, 200));
+  EXPECT_FALSE(bare->NoSelOnClick());
+  delete bare;
+
+  TSOwned<TTyxBoxes> boxes(TTyxBoxes::Create(false));
+  TNoNameWindow* window = new TNoNameWindow;
+  auto* frame = new TallPropsFrm(window);
+  window->SetContent(frame);
+  frame->SetMyobject(boxes.get());
+  window->setGeometry(30, 40, 333, 222);
+  window->SetNoSelOnClick(true);
+  const QStringList layout = SplitCommaText(window->FormAsString());
+  EXPECT_EQ(layout.mid(0, 8), (QStringList{"Left=30", "Top=40", "Width=333", "Height=222", "Visible=FALSE",
+                                           "Floating=TRUE", "ClassName=TNoNameWindow", "NoSelOnClick=TRUE"}));
+  EXPECT_EQ(LayoutValue(layout, "PropsFrame"), "ClassName=TallPropsFrm,ObjectClass=604");
+
+  TNoNameWindow* rebuilt = new TNoNameWindow;
+  rebuilt->CreateFormFromStrings(layout, boxes.get());
+  EXPECT_EQ(rebuilt->geometry(), QRect(30, 40, 333, 222));
+  EXPECT_TRUE(rebuilt->NoSelOnClick());
+  ASSERT_NE(rebuilt->ContainedEdit(), nullptr);
+  EXPECT_EQ(rebuilt->ContainedEdit()->ClassName(), "TallPropsFrm");
+  EXPECT_EQ(rebuilt->ContainedEdit()->Myobject(), boxes.get());
+  EXPECT_EQ(rebuilt->windowTitle(), boxes->NodeText());  // the frame names its window
+  delete rebuilt;
+  delete window;
+}
+
+TEST(NoNameWindow, ModalWindowFadesInBySteps) {
+  TNoNameWindow* window = TNoNameWindow::CreateModal1(nullptr, 77);
+  std::vector<int> steps{window->AlphaBlendValue()};
+  QObject::connect(window->FadeTimer(), &QTimer::timeout, window, [&] { steps.push_back(window->AlphaBlendValue()); });
+  EXPECT_EQ(window->FadeTimer()->interval(), 40);
+  window->show();
+  QTRY_VERIFY_WITH_TIMEOUT(!window->FadeTimer()->isActive(), 2000);
+  EXPECT_EQ(steps, (std::vector<int>{0, 51, 102, 153, 204, 255}));
+  EXPECT_FALSE(window->AlphaBlend());
+  EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
+  // The OK command ends the modal run with OK.
+  QTimer::singleShot(0, [&] {
+    TCommandRecord record;
+    record.Kind = 1;
+    record.Command = 77;
+    SendMessageTo(window, WM_VelaCommand, reinterpret_cast<intptr_t>(&record), 0);
+    EXPECT_EQ(record.HandledBy, window);
+    EXPECT_EQ(record.Command, 0);
+  });
+  EXPECT_EQ(window->ShowModal(), mrOk);
+}
+
+TEST(NoNameWindow, KeepUndockableHidesDockableAndTheCloseCommandSparesADockedWindow) {
+  QMainWindow site;
+  site.resize(600, 400);
+  site.show();
+  TNoNameWindow::DockSite() = &site;
+
+  TNoNameWindow* fixed = new TNoNameWindow;
+  fixed->SetKeepUndockable(true);
+  fixed->SetDockable(true);
+  EXPECT_FALSE(fixed->Dockable());
+  fixed->show();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), fixed->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(fixed, &menuEvent);
+  QStringList shown;
+  for (QAction* a : fixed->SystemMenu()->actions())
+    if (a->isVisible()) shown << a->text();
+  EXPECT_EQ(shown, QStringList{"Stay on top"});
+  fixed->SystemMenu()->hide();
+  delete fixed;
+
+  QPointer<TNoNameWindow> window = new TNoNameWindow;
+  window->show();
+  window->SysCommand(SC_Dockable);  // the window menu's "Dockable"
+  ASSERT_TRUE(window->Dockable());
+  EXPECT_FALSE(window->Floating());
+  EXPECT_EQ(window->DockHolder()->parentWidget(), &site);
+  QTest::keyClick(window, Qt::Key_Escape);  // the close command
+  QApplication::processEvents();
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window->isVisible());
+  window->SetDockable(false);  // floating again: Escape closes it
+  EXPECT_TRUE(window->Floating());
+  EXPECT_TRUE(window->isWindow());
+  QTest::keyClick(window, Qt::Key_Escape);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  TNoNameWindow::DockSite() = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+TEST(ToolWindowPersistence, WindowsOpenAtExitComeBackAtTheNextStart) {
+  RegisterTestTypes();
+  const TMainWindowOptions options = vela::testing::LoopbackOptions();
+  auto registerProbe = [](TBasicVelaAppForm1& form) {
+    form.ToolWindows()->RegisterKind(QStringLiteral("Probe"), [&form](const QString& Key) -> QWidget* {
+      if (Key != QLatin1String("manager")) return nullptr;  // any other object is gone
+      auto* frame = new TallPropsFrm;
+      frame->SetMyobject(form.BoxManager());
+      return frame;
+    });
+  };
+  {
+    TBasicVelaAppForm1 first(options);
+    registerProbe(first);
+    first.show();
+    QWidget* probe = first.ToolWindows()->Open(QStringLiteral("Probe"), QStringLiteral("manager"));
+    ASSERT_NE(probe, nullptr);
+    probe->setGeometry(100, 120, 333, 222);
+    TGeneralBrowser* explorer = first.OpenObjectExplorer();
+    ASSERT_NE(explorer, nullptr);
+    explorer->setGeometry(50, 60, 700, 500);
+    EXPECT_EQ(first.ToolWindows()->Open(QStringLiteral("Probe"), QStringLiteral("gone")), nullptr);
+    first.close();  // the layouts are saved, the windows go
+    EXPECT_TRUE(GeneralBrowsers().isEmpty());
+  }
+  // The next start: the windows come back where they were.
+  TBasicVelaAppForm1 second(options);
+  TGeneralBrowser* explorer = qobject_cast<TGeneralBrowser*>(second.ToolWindows()->Find("ObjectExplorer"));
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_EQ(explorer->geometry(), QRect(50, 60, 700, 500));
+  EXPECT_EQ(explorer->BrowserObject(), second.BoxManager());
+  EXPECT_TRUE(explorer->RightEditor());
+  // A kind registered after the start brings its window back at once.
+  EXPECT_EQ(second.ToolWindows()->Find("Probe", "manager"), nullptr);
+  registerProbe(second);
+  auto* probe = qobject_cast<TNoNameWindow*>(second.ToolWindows()->Find("Probe", "manager"));
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->geometry(), QRect(100, 120, 333, 222));
+  ASSERT_NE(probe->ContainedEdit(), nullptr);
+  EXPECT_EQ(probe->ContainedEdit()->Myobject(), second.BoxManager());
+  EXPECT_EQ(probe->windowTitle(), second.BoxManager()->NodeText());
+}
+
+TEST(ToolWindowPersistence, AWindowWhoseObjectIsGoneIsSkipped) {
+  const TMainWindowOptions options = vela::testing::LoopbackOptions();
+  {
+    // What an earlier run left: an explore window over an object that is
+    // not there now, and one of a kind nobody registers.
+    QSettings settings(options.SettingsFile, QSettings::IniFormat);
+    settings.setValue("ToolWindows/Open", QStringList{"Explore:0,Nothing", "Vanished"});
+    settings.setValue("ToolWindows/Layout/Explore:0,Nothing", "Left=1,Top=2,Width=300,Height=200");
+  }
+  TBasicVelaAppForm1 form(options);
+  EXPECT_TRUE(GeneralBrowsers().isEmpty());
+  EXPECT_EQ(form.ToolWindows()->PendingRestores(), (QStringList{"Explore:0,Nothing", "Vanished"}));
+  form.ToolWindows()->RestoreOpenWindows(10, 3);  // tried a few times, then given up quietly
+  QTRY_VERIFY_WITH_TIMEOUT(form.ToolWindows()->PendingRestores().isEmpty(), 2000);
+  EXPECT_TRUE(GeneralBrowsers().isEmpty());
+}
