@@ -20,6 +20,7 @@
 
 namespace vela {
 
+class TConnection;
 class TDmxArea;
 class TDmxBlock;
 class TVelaStorage;
@@ -45,6 +46,10 @@ enum : int {
 
 // Port use of a connection's port.
 enum : int { PU_None = 0, PU_In = 1, PU_Out = 2 };
+
+// Opens the window that hosts Device's setup frame (its AdvancedSetup), or
+// brings forward the one already open on it. The application installs it.
+std::function<void(TConnection& Device, QObject* Caller)>& AdvancedSetupWindowHook();
 
 class TConnection : public TVelanetObject {
   VELA_CLASS(TConnection, TVelanetObject)
@@ -139,6 +144,8 @@ class TConnection : public TVelanetObject {
   virtual bool ValidateNetUniverse(bool IsNet, int Value, bool& DisplayFromOne, int& Max, int& Min);
   virtual int DefaultNetUniverse(bool IsInput, int Index);
   virtual int DefaultNetGroup() { return 0; }
+  // The device's setup frame owned by the given owner, for a host window to
+  // place; none here.
   virtual QObject* AdvancedSetup(QObject*) { return nullptr; }
   virtual bool CanAdvansedSetup() { return false; }
 

@@ -8,6 +8,11 @@
 
 namespace vela {
 
+std::function<void(TConnection& Device, QObject* Caller)>& AdvancedSetupWindowHook() {
+  static std::function<void(TConnection&, QObject*)> hook;
+  return hook;
+}
+
 namespace {
 QObject* OpenOutputMap(TVelaObject* Source, QObject* Caller, bool AsOutput) {
   auto& open = FrameworkHooks().OutputMap;

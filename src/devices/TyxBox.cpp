@@ -18,6 +18,11 @@ std::function<bool(TIpSettings& InOut)>& TyxIpDialogHook() {
   return hook;
 }
 
+std::function<QObject*(TTyxBox& Box, QObject* Owner)>& TyxSetupFrameHook() {
+  static std::function<QObject*(TTyxBox&, QObject*)> hook;
+  return hook;
+}
+
 // ---------------------------------------------------------------------------
 // Construction
 

@@ -79,6 +79,9 @@ class ITyxDmxSender {
 // Opens the Set IP dialog on InOut; true (with InOut changed) on OK. The GUI
 // layer installs it; without it the box's IP dialog does nothing.
 std::function<bool(TIpSettings& InOut)>& TyxIpDialogHook();
+// Makes the box setup frame of Box owned by Owner, or null. The box setup
+// library installs it; without it a box offers no setup frame.
+std::function<QObject*(TTyxBox& Box, QObject* Owner)>& TyxSetupFrameHook();
 
 class TCustomTyxBox : public TDmxAdapter {
   VELA_CLASS(TCustomTyxBox, TDmxAdapter)
@@ -347,12 +350,21 @@ class TTyxBox : public TCustomTyxBox {
   // The modes and protocols that can be chosen, each with its value.
   TSelectionList GetSelectionList(TSFieldKind AFkind, uint32_t AFid, TParamsOpt& Opt, int Param1 = 0,
                                   int Param2 = 0) override;
-  // The connection's entries, then "Identify" on a click.
+  // The connection's entries, then on a click "Identify" and, where a
+  // setup window can open, "Advanced Setup…".
   void AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind, uint32_t AFid,
                     TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
                     TVelaObject* ParamObj) override;
   // Writes (FK_Command, TYF_Identify).
   void IdentifyClick(TVelaMenuItem* Sender);
+  // Opens the window of the box setup frame (AdvancedSetupWindowHook).
+  void AdvancedSetupClick(TVelaMenuItem* Sender);
+
+  // ---- setup frame
+  // The box setup frame bound to this box, owned by Owner, for a host window
+  // to place; null while no frame maker is installed.
+  QObject* AdvancedSetup(QObject* Owner) override;
+  bool CanAdvansedSetup() override { return static_cast<bool>(TyxSetupFrameHook()); }
 
   // ---- mode and protocol names
   // By TEboxPortMode value; a name with "*" cannot be chosen. Empty beyond the modes.

@@ -396,9 +396,23 @@ void TTyxBox::AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Me
     TVelaMenuItem* item = CreateMenuItem(Caller, Menu, 0, QStringLiteral("Identify"), Menu, nullptr,
                                          TMenuClick(this, &TTyxBox::IdentifyClick));
     item->RefVelaObject = this;
+    if (CanAdvansedSetup() && AdvancedSetupWindowHook()) {
+      item = CreateMenuItem(Caller, Menu, 0, QStringLiteral("Advanced Setup\u2026"), Menu, nullptr,
+                            TMenuClick(this, &TTyxBox::AdvancedSetupClick));
+      item->RefVelaObject = this;
+    }
   }
 }
 
 void TTyxBox::IdentifyClick(TVelaMenuItem*) { DoSetField(true, FK_Command, TYF_Identify); }
+
+void TTyxBox::AdvancedSetupClick(TVelaMenuItem* Sender) {
+  if (auto& open = AdvancedSetupWindowHook()) open(*this, Sender ? Sender->Caller : nullptr);
+}
+
+QObject* TTyxBox::AdvancedSetup(QObject* Owner) {
+  auto& make = TyxSetupFrameHook();
+  return make ? make(*this, Owner) : nullptr;
+}
 
 }  // namespace vela

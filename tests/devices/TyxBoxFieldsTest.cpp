@@ -523,5 +523,61 @@ TEST_F(TyxBoxFieldsTest, IdentifyEntryOnClickMenus) {
   EXPECT_EQ(CommandOf(fSent.Packets[0]), 5);
 }
 
+// The setup frame comes from the box setup library and its window from the
+// application, each through a hook; the menu offers the window only when both
+// can serve it.
+TEST_F(TyxBoxFieldsTest, AdvancedSetupEntryOpensTheSetupWindowThroughTheHooks) {
+  TTyxBox* box = MakeBox(PortRec(P_Dmx_Out, tyxp_VelaPool));
+  struct THookReset {
+    ~THookReset() {
+      TyxSetupFrameHook() = nullptr;
+      AdvancedSetupWindowHook() = nullptr;
+    }
+  } reset;
+  auto entry = [&](TVelaMenuItem& menu) -> TVelaMenuItem* {
+    for (int i = 0; i < menu.Count(); ++i)
+      if (menu.Items(i)->text() == QStringLiteral("Advanced Setup\u2026")) return AsVelaMenuItem(menu.Items(i));
+    return nullptr;
+  };
+  QObject owner;
+  QObject* made = nullptr;
+  std::vector<std::pair<TConnection*, QObject*>> opened;
+  QObject caller;
+  struct TCase {
+    bool Frame, Window, Offered;
+  };
+  for (const TCase c :
+       {TCase{false, false, false}, TCase{true, false, false}, TCase{false, true, false}, TCase{true, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << "frame hook " << c.Frame << ", window hook " << c.Window);
+    TyxSetupFrameHook() = nullptr;
+    AdvancedSetupWindowHook() = nullptr;
+    if (c.Frame)
+      TyxSetupFrameHook() = [&](TTyxBox& Box, QObject* Owner) {
+        EXPECT_EQ(&Box, box);
+        made = new QObject(Owner);
+        return made;
+      };
+    if (c.Window)
+      AdvancedSetupWindowHook() = [&](TConnection& Device, QObject* Caller) { opened.emplace_back(&Device, Caller); };
+    EXPECT_EQ(box->CanAdvansedSetup(), c.Frame);
+    QObject* frame = box->AdvancedSetup(&owner);
+    EXPECT_EQ(frame, c.Frame ? made : nullptr);
+    if (frame) {
+      EXPECT_EQ(frame->parent(), &owner) << "the frame belongs to the host";
+    }
+
+    TVelaMenuItem click;
+    box->AddMenuItems(&caller, Pop_Click, &click, FK_Text, 0, box, 0, TDropParams{}, nullptr);
+    TVelaMenuItem* item = entry(click);
+    ASSERT_EQ(item != nullptr, c.Offered);
+    if (!item) continue;
+    item->Click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, box);
+    EXPECT_EQ(opened[0].second, &caller) << "the window opens for the view that asked";
+  }
+  EXPECT_TRUE(fSent.Packets.empty()) << "opening the setup sends nothing to the box";
+}
+
 }  // namespace
 }  // namespace vela
