@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "browser/MessageBoxes.h"
+#include "browser/UpDown.h"
 #include "framework/FieldValues.h"
 #include "framework/SConstants.h"
 #include "framework/velaobject.h"
@@ -82,18 +83,42 @@ void TsaEdit::ShowValue() {
   if (fFieldPointer && !fLegacy) {
     text = FormatFieldValue(fFieldPointer, fFieldKind);
   } else if (obj) {
-    if (!IsIntegerKind(fFieldKind))
+    if (!IsIntegerKind(fFieldKind)) {
       text = obj->FF(fFieldKind, fFieldId, 0, 0);
-    else if (fOptions.DmxStyle && !fLegacy)
+    } else if (fUpDown) {
+      // The up-down holds the value; the edit shows its position.
+      const int64_t value = static_cast<int64_t>(obj->FN(fFieldKind, fFieldId, 0, 0)) + (fOptions.ZeroAsOne ? 1 : 0);
+      fUpDown->SetPosition(static_cast<int>(value));
+      text = QString::number(fUpDown->Position());
+    } else if (fOptions.DmxStyle && !fLegacy)
       text = DmxAddressText(obj->FN(fFieldKind, fFieldId, 0, 0));
     else if (fOptions.ZeroAsOne)
       text = QString::number(static_cast<int64_t>(obj->FN(fFieldKind, fFieldId, 0, 0)) + 1);
     else
       text = obj->FF(fFieldKind, fFieldId, 0, 0);
+  } else if (fUpDown) {
+    text = QString::number(fUpDown->Position());
   }
   setText(text);
   fInitialText = text;
   if (isEnabled() && (obj || fFieldPointer)) selectAll();
+}
+
+TUpDown* TsaEdit::UpDown() const { return fUpDown; }
+
+void TsaEdit::AttachUpDown(TUpDown* UpDown) { fUpDown = UpDown; }
+
+void TsaEdit::ShowUpDownPosition() {
+  if (!fUpDown || fUpdating > 0) return;
+  const QString text = QString::number(fUpDown->Position());
+  setText(text);
+  fInitialText = text;
+}
+
+void TsaEdit::UpDownMoved() {
+  if (!fUpDown) return;
+  setText(QString::number(fUpDown->Position()));
+  WriteValue();
 }
 
 bool TsaEdit::WriteValue() {
@@ -180,6 +205,11 @@ void TsaEdit::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
     return;
   }
+  if (fUpDown && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+    fUpDown->Step(e->key() == Qt::Key_Up ? 1 : -1);
+    e->accept();
+    return;
+  }
   if (fFieldKind == FK_TimeDate && e->text() == QStringLiteral(".")) {
     insert(QLocale().decimalPoint());
     e->accept();
@@ -241,11 +271,18 @@ void TsaEdit::wheelEvent(QWheelEvent* e) {
 void TsaEdit::showEvent(QShowEvent* e) {
   QLineEdit::showEvent(e);
   if (fLabel) fLabel->show();
+  if (fUpDown) fUpDown->show();
 }
 
 void TsaEdit::hideEvent(QHideEvent* e) {
   QLineEdit::hideEvent(e);
   if (fLabel) fLabel->hide();
+  if (fUpDown) fUpDown->hide();
+}
+
+void TsaEdit::changeEvent(QEvent* e) {
+  QLineEdit::changeEvent(e);
+  if (e->type() == QEvent::EnabledChange && fUpDown) fUpDown->setEnabled(isEnabled());
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 namespace vela {
 
+class TUpDown;
 class TVelaObject;
 
 // Private messages of the bound controls.
@@ -50,6 +51,10 @@ class TsaEdit : public QLineEdit, public TMessageReceiver {
   void SetFieldParam2(uint16_t v) { fFieldParam2 = v; }
   QWidget* MyLabel() const { return fLabel; }
   void SetMyLabel(QWidget* Label);
+  // The up-down associated with this edit (TUpDown::SetAssociate), or null.
+  // It shows the value of an integer field (counted from one with
+  // ZeroAsOne) as its position, and an operator's step is written.
+  TUpDown* UpDown() const;
   bool ZeroAsOne() const { return fOptions.ZeroAsOne; }
   void SetZeroAsOne(bool v) { fOptions.ZeroAsOne = v; }
   bool WheelInc() const { return fWheelInc; }
@@ -80,6 +85,13 @@ class TsaEdit : public QLineEdit, public TMessageReceiver {
 
   void Dispatch(TMessage& Message) override;
 
+  // ---- the up-down's side of the association
+  void AttachUpDown(TUpDown* UpDown);
+  // Shows the up-down's position, which was set from code: nothing to write.
+  void ShowUpDownPosition();
+  // The operator stepped the up-down: shows its position and writes it.
+  void UpDownMoved();
+
   // The box for a word out of range; tests replace it. Shows the error box
   // "Number is out of range!" by default.
   static std::function<void()>& RangeErrorHook();
@@ -100,6 +112,7 @@ class TsaEdit : public QLineEdit, public TMessageReceiver {
   void wheelEvent(QWheelEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void EndTrap();
@@ -110,6 +123,7 @@ class TsaEdit : public QLineEdit, public TMessageReceiver {
   TSFieldKind fFieldKind = FK_Text;
   uint16_t fFieldParam2 = 0;
   QPointer<QWidget> fLabel;
+  QPointer<TUpDown> fUpDown;
   TEditConversionOptions fOptions;
   bool fWheelInc = false;
   bool fCancelling = false;
