@@ -45,6 +45,8 @@ void TUpDown::SetPosition(int Value) {
   ShowInAssociate();
 }
 
+TsaEdit* TUpDown::Associate() const { return fAssociate; }
+
 void TUpDown::SetAssociate(TsaEdit* Edit) {
   if (Edit == fAssociate) return;
   if (fAssociate) fAssociate->AttachUpDown(nullptr);

@@ -37,7 +37,7 @@ class TUpDown : public QWidget {
   void SetIncrement(int Value) { fIncrement = Value; }
 
   // The edit that shows the position; null for none.
-  TsaEdit* Associate() const { return fAssociate; }
+  TsaEdit* Associate() const;
   void SetAssociate(TsaEdit* Edit);
 
   // One step up (Direction > 0) or down, as a click on an arrow makes it.

@@ -1,0 +1,33 @@
+#pragma once
+// Operator input on the setup frames' controls.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+
+#include "browser/UpDown.h"
+
+namespace vela::test {
+
+// Opens the list and clicks the item with this text; false when the list has
+// no such item.
+inline bool ChooseItem(QComboBox* List, const QString& Text) {
+  const int row = List->findText(Text);
+  if (row < 0) return false;
+  List->showPopup();
+  QAbstractItemView* view = List->view();
+  // The list ignores a release that follows its opening too closely.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  const QRect item = view->visualRect(List->model()->index(row, List->modelColumn()));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  if (view->isVisible()) List->hidePopup();
+  return true;
+}
+
+// A click on the up-down's upper or lower arrow.
+inline void ClickArrow(TUpDown* UpDown, bool Up) {
+  QTest::mouseClick(UpDown, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(UpDown->width() / 2, Up ? UpDown->height() / 4 : UpDown->height() * 3 / 4));
+}
+
+}  // namespace vela::test
