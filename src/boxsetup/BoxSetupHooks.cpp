@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "boxsetup/TyxSetup.h"
+#include "boxsetup/TyxSetupProps.h"
 #include "devices/TyxBox.h"
 
 namespace vela {
@@ -13,8 +14,13 @@ void InstallBoxSetupHooks() {
     frame->SetMyBox(&Box);
     return frame;
   };
+  RegisterPropsFrameClass(TTyxSetupPropsFrame::FrameClassInfo());
+  TyxSetupEditorClass() = TTyxSetupPropsFrame::FrameClassInfo();
 }
 
-void UninstallBoxSetupHooks() { TyxSetupFrameHook() = nullptr; }
+void UninstallBoxSetupHooks() {
+  TyxSetupFrameHook() = nullptr;
+  TyxSetupEditorClass() = nullptr;
+}
 
 }  // namespace vela

@@ -23,6 +23,11 @@ std::function<QObject*(TTyxBox& Box, QObject* Owner)>& TyxSetupFrameHook() {
   return hook;
 }
 
+const void*& TyxSetupEditorClass() {
+  static const void* editor = nullptr;
+  return editor;
+}
+
 // ---------------------------------------------------------------------------
 // Construction
 

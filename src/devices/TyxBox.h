@@ -82,6 +82,9 @@ std::function<bool(TIpSettings& InOut)>& TyxIpDialogHook();
 // Makes the box setup frame of Box owned by Owner, or null. The box setup
 // library installs it; without it a box offers no setup frame.
 std::function<QObject*(TTyxBox& Box, QObject* Owner)>& TyxSetupFrameHook();
+// The editor class a box answers for the property editor (the box setup
+// frame as a property frame); set by the box setup library, none before.
+const void*& TyxSetupEditorClass();
 
 class TCustomTyxBox : public TDmxAdapter {
   VELA_CLASS(TCustomTyxBox, TDmxAdapter)
@@ -365,6 +368,8 @@ class TTyxBox : public TCustomTyxBox {
   // to place; null while no frame maker is installed.
   QObject* AdvancedSetup(QObject* Owner) override;
   bool CanAdvansedSetup() override { return static_cast<bool>(TyxSetupFrameHook()); }
+  // The box setup frame edits a box in a property editor too.
+  const void* ParamEditorClass() override;
 
   // ---- mode and protocol names
   // By TEboxPortMode value; a name with "*" cannot be chosen. Empty beyond the modes.

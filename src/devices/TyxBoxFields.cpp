@@ -410,6 +410,11 @@ void TTyxBox::AdvancedSetupClick(TVelaMenuItem* Sender) {
   if (auto& open = AdvancedSetupWindowHook()) open(*this, Sender ? Sender->Caller : nullptr);
 }
 
+const void* TTyxBox::ParamEditorClass() {
+  if (const void* editor = TyxSetupEditorClass()) return editor;
+  return TCustomTyxBox::ParamEditorClass();
+}
+
 QObject* TTyxBox::AdvancedSetup(QObject* Owner) {
   auto& make = TyxSetupFrameHook();
   return make ? make(*this, Owner) : nullptr;

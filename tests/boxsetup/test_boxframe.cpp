@@ -20,11 +20,14 @@
 #include "boxsetup/SetIp.h"
 #include "boxsetup/TyxPortFrm.h"
 #include "boxsetup/TyxSetup.h"
+#include "boxsetup/TyxSetupProps.h"
+#include "browser/PropertiesFrame.h"
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
 #include "devices/TyxCommands.h"
 #include "framework/SConstants.h"
+#include "framework/velaobject.h"
 
 namespace vela::test {
 namespace {
@@ -277,6 +280,44 @@ TEST_F(BoxFrameTest, TheBoxMakesItsFrameThroughTheInstalledHook) {
   EXPECT_EQ(setup->MyBox(), box);
   UninstallBoxSetupHooks();
   EXPECT_FALSE(box->CanAdvansedSetup());
+}
+
+// The property editor of a box, as the general browser's editor pane shows
+// it, is the same setup frame; it follows the focused box and lets go of a
+// deleted one.
+TEST_F(BoxFrameTest, ABoxsPropertyEditorIsItsSetupFrame) {
+  TTyxBox* two = MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_Out, tyxp_ArtNet, 1, 2)});
+  TTyxBox* eight = MakeBox(E_Tyx8_10, {});
+  EXPECT_EQ(two->RQ(RQ_DefaultDoubleEditor), 0) << "without the setup library a box has the default editor";
+  InstallBoxSetupHooks();
+  struct TUninstall {
+    ~TUninstall() { UninstallBoxSetupHooks(); }
+  } uninstall;
+  EXPECT_GE(two->RQ(RQ_DefaultDoubleEditor), 1) << "a box opens with its editor pane";
+  QWidget pane;
+  pane.resize(420, 700);
+  pane.show();
+  TPropsFrame* editor = ShowObjectEditor(two, &pane, &pane);
+  auto* props = qobject_cast<TTyxSetupPropsFrame*>(editor);
+  ASSERT_NE(props, nullptr);
+  ASSERT_EQ(props->SetupFrame()->MyBox(), two);
+  EXPECT_EQ(props->SetupFrame()->PortFrames().size(), 2u);
+  EXPECT_EQ(props->SetupFrame()->TyxPortFrame1->Edit2->text(), "3");
+
+  // The next focused box takes the same frame.
+  EXPECT_EQ(ShowObjectEditor(eight, &pane, &pane), editor);
+  EXPECT_EQ(props->SetupFrame()->MyBox(), eight);
+  EXPECT_EQ(props->SetupFrame()->PortFrames().size(), 8u);
+  Sent.Packets.clear();
+  QTest::mouseClick(props->SetupFrame()->Identify, Qt::LeftButton);
+  ASSERT_EQ(Sent.Packets.size(), 1u);
+  EXPECT_EQ(Sent.Packets[0], BuildIdentifyCommand(eight->BoxMac()));
+
+  fBoxes.erase(std::find(fBoxes.begin(), fBoxes.end(), eight));
+  eight->SetTobeDeleted();
+  FreeObj(eight);
+  EXPECT_EQ(props->SetupFrame()->MyBox(), nullptr);
+  EXPECT_EQ(props->Myobject(), nullptr);
 }
 
 }  // namespace
