@@ -183,6 +183,8 @@ TEST(LayoutEdit, DeleteFreesTheEditedObjectsFromTheirLayouts) {
   TVChannel* cell = v.layout->InsertChannel(2, QPoint(50, 0));
   TVGraphic* frame = Frame(v, 10, 100, 20, 20);
   ASSERT_EQ(frame->OwnerColl, v.layout->GRObjects());
+  EXPECT_EQ(v.ObjectAtPos(15, 105), frame);  // found in the graphics layout
+  EXPECT_EQ(v.ObjectAtPos(55, 5), cell);
   v.EdChanColl()->Add(cell, CT_Null);
   v.EdChanColl()->Add(frame, CT_Null);
   std::vector<TVXyObject*> selected{kept};

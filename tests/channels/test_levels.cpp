@@ -282,6 +282,11 @@ TEST(Levels, UnknownCommandsAndLevelCommandsWithoutEditModeAreLeftUnconsumed) {
     EXPECT_EQ(m.Obj, nullptr) << command;
   }
   EXPECT_EQ(levels[0], 0);
+  // The program-wide switch lets them run.
+  ChanLevelEditSwitch() = true;
+  EXPECT_EQ(SendCommand(*c, 3207, 0).Command, 0);
+  ChanLevelEditSwitch() = false;
+  EXPECT_EQ(levels[0], 255);
   // Selection commands still run.
   EXPECT_EQ(SendCommand(*c, 2001, 3).Command, 0);
   EXPECT_EQ(c->ActiveChan(), 3);
