@@ -3,10 +3,12 @@
 #include "devices/DMX.h"
 #include "devices/DmxArea.h"
 #include "devices/DmxBlock.h"
+#include "devices/DmxEther.h"
 #include "devices/DmxSources.h"
 #include "devices/MM_Midi.h"
 #include "devices/TyxBox.h"
 #include "devices/TyxBoxes.h"
+#include "devices/VelaProtocol.h"
 #include "devices/VelanetObject.h"
 #include "framework/sobjects.h"
 
@@ -24,6 +26,10 @@ void RegisterDeviceTypes() {
   RegisterObjType(kMidiInPortsType, TMidiInPorts::StaticClass());
   RegisterObjType(kMidiInPortType, tMidiInPort::StaticClass());
   RegisterObjType(kMidiOutPortsType, TMidiOutPorts::StaticClass());
+  RegisterObjType(kDmxEtherOutputsType, TDmxEtherOutputs::StaticClass());
+  RegisterObjType(kEtherOutputProtocolType, TEtherOutputProtocol::StaticClass());
+  RegisterObjType(kVelaPoolProtocolType, TVelaPoolProtocol::StaticClass());
+  RegisterObjType(kDmxTargetType, TDmxTarget::StaticClass(), QStringLiteral("DMX Target"));
 }
 
 }  // namespace vela

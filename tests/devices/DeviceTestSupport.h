@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <functional>
 #include <vector>
 
 #include "common/QtPrinters.h"
@@ -65,6 +66,11 @@ QByteArray StreamBytes(TSobject* Obj);
 TSobject* ReadObject(const QByteArray& Bytes);
 // Hexadecimal text without separators to bytes.
 QByteArray Hex(const char* Text);
+
+// A UDP port nobody on loopback uses right now, so parallel runs never share one.
+uint16_t FreeUdpPort();
+// Runs the event loop until Done holds (true) or Ms have passed (false).
+bool WaitUntil(const std::function<bool()>& Done, int Ms = 3000);
 
 // Frees an object at the end of a scope.
 template <class T>
