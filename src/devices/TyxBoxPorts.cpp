@@ -272,6 +272,9 @@ void TTyxBox::SendDmxToWan() {
     if (!ValidPort(port) || PortUse(port) != PU_In || PortProtocol(port) != tyxp_VelaPool) continue;
     TDmxBlock* block = area->Block(port);
     if (!block) continue;
+    // The block takes its levels from its sources (a pool universe heard
+    // here, relayed to the box behind its router).
+    block->UpdateDevs();
     // A range outside 1..512 is cut to it; an empty one sends nothing.
     const int first = std::max<int>(1, fChRange[static_cast<size_t>(port)].Min);
     const int last = std::min<int>(kDmxChannels, fChRange[static_cast<size_t>(port)].Max);

@@ -28,6 +28,8 @@ TTyxBoxes::~TTyxBoxes() {
   // The timer first, so no poll runs on a half-destroyed manager; then the
   // sockets, each reference cleared before the socket goes.
   fPollTimer.reset();
+  fPeriodicTimer.reset();
+  FreePool();
   fPollSock.reset();
   fPollSendSock.reset();
   if (OnDestroyed) OnDestroyed();

@@ -23,6 +23,7 @@
 
 #include "devices/TyxBox.h"
 #include "devices/TyxBoxEvents.h"
+#include "devices/VelaPoolPackets.h"
 
 namespace vela {
 
@@ -38,11 +39,18 @@ struct TTyxNetOptions {
   QString Interface;
   uint16_t StatusPort = kTyxStatusPort;
   uint16_t AnnouncePort = kTyxAnnouncePort;
+  // Port of the DMX pool protocol the manager starts with its network.
+  uint16_t PoolPort = kPoolPort;
 };
+
+// Period of the DMX-to-WAN step (VM_Periodic): about the DMX refresh rate.
+constexpr int kWanDmxStepMs = 40;
 
 // The interface an interface option names (an IPv4 address of it, or its
 // name), or none with the reason in Error.
 std::optional<QNetworkInterface> FindNetInterface(const QString& Text, QString* Error = nullptr);
+
+class TVelaPoolProtocol;
 
 class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSender {
   VELA_CLASS(TTyxBoxes, TDmxAdapter)
@@ -64,12 +72,19 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   // over as the status socket; when already bound it is used unchanged (its
   // events are not hooked). A failure renames the manager to FailedName()
   // and leaves discovery off; false then, with the reason in OpenErrorText().
+  // Then starts a DMX pool protocol (on the same interface) as TyxProtocol
+  // and the timer that posts VM_Periodic every kWanDmxStepMs; a pool that
+  // cannot open its port is only reported in PoolErrorText().
   bool StartNet(std::unique_ptr<QUdpSocket> Socket = nullptr);
   bool OpenError() const { return fOpenError; }
   const QString& OpenErrorText() const { return fOpenErrorText; }
   QUdpSocket* PollSock() const { return fPollSock.get(); }
   QUdpSocket* PollSendSock() const { return fPollSendSock.get(); }
   QTimer* PollTimer() const { return fPollTimer.get(); }
+  QTimer* PeriodicTimer() const { return fPeriodicTimer.get(); }
+  // The pool protocol the network start created (owned), or null.
+  TVelaPoolProtocol* PoolProtocol() const { return fPoolProtocol; }
+  const QString& PoolErrorText() const { return fPoolErrorText; }
   // The timer's step: polls the WAN boxes by unicast, then every box runs
   // its alive check.
   void SendPoll();
@@ -150,6 +165,8 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   void AddDummies();
   void Fail(const QString& Reason);
   bool OpenSockets(std::unique_ptr<QUdpSocket> Socket);
+  void StartPool();
+  void FreePool();
   // Binds Socket to Port and joins Group; on failure names What in the reason.
   bool OpenGroupSocket(QUdpSocket& Socket, uint16_t Port, const QHostAddress& Group, const char* What);
   using TDatagramHandler = TCustomTyxBox* (TTyxBoxes::*)(std::span<const uint8_t>, uint32_t);
@@ -181,6 +198,9 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   std::unique_ptr<QUdpSocket> fPollSock;
   std::unique_ptr<QUdpSocket> fPollSendSock;
   std::unique_ptr<QTimer> fPollTimer;
+  std::unique_ptr<QTimer> fPeriodicTimer;
+  TVelaPoolProtocol* fPoolProtocol = nullptr;
+  QString fPoolErrorText;
   bool fOpenError = false;
   QString fOpenErrorText;
   ITyxDmxSender* fTyxProtocol = nullptr;

@@ -7,6 +7,8 @@
 #include "devices/TyxBoxes.h"
 #include "devices/TyxCommands.h"
 #include "platform/Endian.h"
+#include "devices/VelaProtocol.h"
+#include "platform/Messages.h"
 
 namespace vela {
 
@@ -65,6 +67,8 @@ void TTyxBoxes::Fail(const QString& Reason) {
 bool TTyxBoxes::StartNet(std::unique_ptr<QUdpSocket> Socket) {
   // A new start begins from closed sockets and the plain name.
   fPollTimer.reset();
+  fPeriodicTimer.reset();
+  FreePool();
   fPollSock.reset();
   fPollSendSock.reset();
   if (fOpenError) SetName(ManagerName());
@@ -84,7 +88,34 @@ bool TTyxBoxes::StartNet(std::unique_ptr<QUdpSocket> Socket) {
   fPollTimer->setInterval(kTyxPollIntervalMs);
   QObject::connect(fPollTimer.get(), &QTimer::timeout, fPollTimer.get(), [this] { SendPoll(); });
   fPollTimer->start();
+  StartPool();
   return true;
+}
+
+void TTyxBoxes::StartPool() {
+  TPoolNetOptions options;
+  options.Interface = fInterface;
+  options.Port = fNetOptions.PoolPort;
+  fPoolProtocol = TVelaPoolProtocol::Create(options);
+  fPoolProtocol->SetTyxBoxes(this);
+  fPoolErrorText.clear();
+  // Discovery goes on without the pool: its port may be held without sharing.
+  if (!fPoolProtocol->DoStartNet()) fPoolErrorText = fPoolProtocol->OpenErrorText();
+  SetTyxProtocol(fPoolProtocol);
+  // Every box runs its DMX-to-WAN step at the DMX refresh rate; the step
+  // itself sends only what changed, or what was last sent 4 seconds ago.
+  fPeriodicTimer = std::make_unique<QTimer>();
+  fPeriodicTimer->setInterval(kWanDmxStepMs);
+  QObject::connect(fPeriodicTimer.get(), &QTimer::timeout, fPeriodicTimer.get(),
+                   [this] { PostMessageTo(this, VM_Periodic); });
+  fPeriodicTimer->start();
+}
+
+void TTyxBoxes::FreePool() {
+  if (!fPoolProtocol) return;
+  if (fTyxProtocol == fPoolProtocol) fTyxProtocol = nullptr;
+  FreeObj(fPoolProtocol);
+  fPoolProtocol = nullptr;
 }
 
 bool TTyxBoxes::OpenGroupSocket(QUdpSocket& Socket, uint16_t Port, const QHostAddress& Group, const char* What) {

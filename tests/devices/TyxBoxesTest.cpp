@@ -445,6 +445,7 @@ class TyxBoxesNetTest : public TyxBoxesTest {
     fOptions.Interface = QStringLiteral("127.0.0.1");
     fOptions.StatusPort = FreePort();
     fOptions.AnnouncePort = FreePort();
+    fOptions.PoolPort = FreePort();
     Boxes().SetNetOptions(fOptions);
   }
   TTyxNetOptions fOptions;

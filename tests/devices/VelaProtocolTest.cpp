@@ -309,3 +309,60 @@ TEST_F(VelaProtocolTest, SwitchingTheOutputOffKeepsAStartedNetListening) {
 
 }  // namespace
 }  // namespace vela
+
+namespace vela {
+namespace {
+
+TEST(TyxBoxesPool, TheNetStartBringsAPoolAndTheStepTimer) {
+  testing::TFreeAtEnd boxes(TTyxBoxes::Create(false));
+  TTyxNetOptions options;
+  options.Interface = QStringLiteral("127.0.0.1");
+  options.StatusPort = testing::FreeUdpPort();
+  options.AnnouncePort = testing::FreeUdpPort();
+  options.PoolPort = testing::FreeUdpPort();
+  boxes->SetNetOptions(options);
+  ASSERT_TRUE(boxes->StartNet()) << boxes->OpenErrorText().toStdString();
+  TVelaPoolProtocol* pool = boxes->PoolProtocol();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(boxes->TyxProtocol(), pool);
+  EXPECT_EQ(pool->TyxBoxes(), boxes.Ptr);
+  EXPECT_TRUE(boxes->PoolErrorText().isEmpty()) << boxes->PoolErrorText().toStdString();
+  EXPECT_EQ(pool->NetOptions().Port, options.PoolPort);
+  ASSERT_TRUE(pool->NetOptions().Interface);
+  EXPECT_EQ(pool->NetOptions().Interface->index(), FindNetInterface(QStringLiteral("127.0.0.1"))->index());
+  for (int i = 0; i < kPoolGroupCount; ++i) EXPECT_NE(pool->ReceiveDmxSock(i), nullptr) << i;
+  ASSERT_NE(boxes->PeriodicTimer(), nullptr);
+  EXPECT_EQ(boxes->PeriodicTimer()->interval(), 40);
+  EXPECT_TRUE(boxes->PeriodicTimer()->isActive());
+
+  // The timer's step reaches the boxes: a WAN box sends its changed range.
+  const uint32_t boxIp = 0x7F000034;
+  QUdpSocket far;
+  ASSERT_TRUE(far.bind(QHostAddress(boxIp), options.PoolPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+  TTyxBox* wan = boxes->AddTyx2();
+  boxes->SetBoxIp(wan, QStringLiteral("127.0.0.52"));
+  wan->SetMaxMin(1, 10, 1, 512);
+  TOnePortSetup setup = *wan->PortSetup(0);
+  setup.EProtocol = tyxp_VelaPool;
+  setup.Direction = P_Dmx_Out;
+  setup.Universe = 3;
+  wan->TyxPorts()[0].Setup = setup;
+  wan->EnableInBlock(0, true);
+  wan->InBlocks()->Block(0)->SetLevel(0, 99);
+  pool->SetOutputEnabled(true);
+  ASSERT_TRUE(testing::WaitUntil([&] { return far.hasPendingDatagrams(); }));
+  const QByteArray part = far.receiveDatagram().data();
+  ASSERT_EQ(part.size(), 20);
+  EXPECT_EQ(part.left(11), testing::Hex("09000003"
+                                        "0001"
+                                        "0000"
+                                        "0a00"
+                                        "63"));
+  // A second start replaces the pool.
+  ASSERT_TRUE(boxes->StartNet());
+  EXPECT_NE(boxes->PoolProtocol(), nullptr);
+  EXPECT_EQ(boxes->TyxProtocol(), boxes->PoolProtocol());
+}
+
+}  // namespace
+}  // namespace vela

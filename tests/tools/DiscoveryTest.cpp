@@ -47,6 +47,7 @@ class DiscoveryTest : public ::testing::Test {
     options.Interface = QStringLiteral("127.0.0.1");
     options.StatusPort = fConfig.StatusPort;
     options.AnnouncePort = fConfig.AnnouncePort;
+    options.PoolPort = boxsim_test::FreeUdpPort();
     fBoxes->SetNetOptions(options);
   }
   void TearDown() override {
