@@ -115,13 +115,13 @@ size_t PackPartUniverse(std::span<uint8_t, kPoolMaxPacketSize> Out, int NetGroup
 }
 
 size_t PackUniverse(std::span<uint8_t, kPoolMaxPacketSize> Out, int NetGroup, int Universe, int Start,
-                    std::span<const uint8_t, kDmxChannels> Levels, bool Compress) {
+                    std::span<const uint8_t, kDmxChannels> Levels, bool Compress, uint8_t Port) {
   if (Compress) {
     const auto encoded = Out.subspan<kPoolCompressedHeaderSize>();
     const size_t size = RunLengthEncode(Levels, encoded);
     if (size < kDmxChannels) return PackCompressedUniverse(Out, NetGroup, Universe, Start, encoded.first(size));
   }
-  return PackFullUniverse(Out, NetGroup, Universe, 0, Levels);
+  return PackFullUniverse(Out, NetGroup, Universe, Port, Levels);
 }
 
 // ---------------------------------------------------------------------------

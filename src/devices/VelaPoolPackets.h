@@ -65,10 +65,10 @@ size_t PackCompressedUniverse(std::span<uint8_t, kPoolMaxPacketSize> Out, int Ne
 size_t PackPartUniverse(std::span<uint8_t, kPoolMaxPacketSize> Out, int NetGroup, int Universe, int Start,
                         std::span<const uint8_t> Levels);
 // The packet of 512 levels: type 10 when Compress and the encoding is
-// shorter than 512 bytes, else type 3 (an encoding of exactly 512 bytes
-// would read as plain levels at the other end).
+// shorter than 512 bytes, else type 3 with Port (an encoding of exactly 512
+// bytes would read as plain levels at the other end).
 size_t PackUniverse(std::span<uint8_t, kPoolMaxPacketSize> Out, int NetGroup, int Universe, int Start,
-                    std::span<const uint8_t, kDmxChannels> Levels, bool Compress);
+                    std::span<const uint8_t, kDmxChannels> Levels, bool Compress, uint8_t Port = 0);
 
 // ---- parser
 struct TPoolPacket {

@@ -53,7 +53,9 @@ std::optional<QString> ValidateConfig(const TBoxSimConfig& config) {
   if (!(config.MalformedRate >= 0.0 && config.MalformedRate <= 1.0)) {
     return QStringLiteral("the malformed rate must lie between 0 and 1");
   }
-  if (config.StatusPort == 0 || config.AnnouncePort == 0) return QStringLiteral("ports must not be 0");
+  if (config.StatusPort == 0 || config.AnnouncePort == 0 || config.PoolPort == 0)
+    return QStringLiteral("ports must not be 0");
+  if (config.PoolIntervalMs < 10) return QStringLiteral("the DMX pool interval must be at least 10 ms");
   return std::nullopt;
 }
 

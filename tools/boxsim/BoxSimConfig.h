@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/TyxProtocol.h"
+#include "devices/VelaPoolPackets.h"
 
 namespace boxsim {
 
@@ -25,6 +26,11 @@ struct TBoxSimConfig {
   // The real ports by default; tests pick free ones so parallel runs never meet.
   uint16_t StatusPort = vela::kTyxStatusPort;
   uint16_t AnnouncePort = vela::kTyxAnnouncePort;
+  uint16_t PoolPort = vela::kPoolPort;
+  // Port 0 of every configured box becomes a DMX input on the DMX pool,
+  // group 0, universe = the box's index + 1.
+  bool PoolInputs = false;
+  int PoolIntervalMs = 100;  // between two multicasts of a DMX input on the pool
 };
 
 constexpr int kMaxBoxes = 1000;

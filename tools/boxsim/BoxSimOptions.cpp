@@ -47,7 +47,8 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Simulates Tyx boxes on loopback addresses: status reports to 237.1.1.1:37895 and announcements of "
       "uninitialised boxes to 237.1.1.2:57923 on the loopback interface; commands by multicast to 237.1.1.1:37895 "
-      "or by unicast to a box's address, port 37895. Every command received is logged byte for byte.\n"
+      "or by unicast to a box's address, port 37895. Every command received is logged byte for byte, and every DMX "
+      "pool packet that reaches a box's address, port 37900, with its type, group, universe, range and checksum.\n"
       "Run it inside a private network namespace to be sure nothing leaves the machine:\n"
       "  unshare -n sh -c 'ip link set lo up; ip route add 224.0.0.0/4 dev lo; boxsim --duration-s 10'"));
   parser.addHelpOption();
@@ -71,6 +72,13 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
        QStringLiteral("Chance from 0 to 1 that a truncated, garbage or oversized datagram goes out with a report "
                       "(default 0)."),
        QStringLiteral("rate")},
+      {QStringLiteral("pool-inputs"),
+       QStringLiteral("Port 0 of every configured box is a DMX input on the DMX pool (group 0, universe = box "
+                      "number + 1) that multicasts a slowly moving pattern to 237.1.2.1:37900 on loopback.")},
+      {QStringLiteral("pool-interval-ms"),
+       QStringLiteral("Time between two multicasts of a DMX input on the pool (default %1).")
+           .arg(config.PoolIntervalMs),
+       QStringLiteral("ms")},
       {QStringLiteral("log"), QStringLiteral("Write the log to this file instead of standard output."),
        QStringLiteral("file")},
       {QStringLiteral("seed"),
@@ -95,13 +103,14 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   }
 
   long long boxes = config.Boxes, interval = config.IntervalMs, restart = config.RestartMs, seed = config.Seed,
-            duration = 0;
+            duration = 0, poolInterval = config.PoolIntervalMs;
   QString& error = options.Error;
   if (!ReadInt(parser, QStringLiteral("boxes"), 1, kMaxBoxes, boxes, error) ||
       !ReadInt(parser, QStringLiteral("interval-ms"), 10, 3'600'000, interval, error) ||
       !ReadInt(parser, QStringLiteral("restart-ms"), 0, 600'000, restart, error) ||
       !ReadInt(parser, QStringLiteral("seed"), 0, std::numeric_limits<uint32_t>::max(), seed, error) ||
-      !ReadInt(parser, QStringLiteral("duration-s"), 0, 86'400 * 365, duration, error)) {
+      !ReadInt(parser, QStringLiteral("duration-s"), 0, 86'400 * 365, duration, error) ||
+      !ReadInt(parser, QStringLiteral("pool-interval-ms"), 10, 3'600'000, poolInterval, error)) {
     return options;
   }
   config.Boxes = static_cast<int>(boxes);
@@ -109,6 +118,8 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   config.RestartMs = static_cast<int>(restart);
   config.Seed = static_cast<uint32_t>(seed);
   options.DurationS = static_cast<int>(duration);
+  config.PoolIntervalMs = static_cast<int>(poolInterval);
+  config.PoolInputs = parser.isSet(QStringLiteral("pool-inputs"));
 
   if (parser.isSet(QStringLiteral("kinds"))) {
     const auto kinds = ParseKindList(parser.value(QStringLiteral("kinds")));

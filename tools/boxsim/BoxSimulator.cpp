@@ -7,6 +7,7 @@
 #include "boxsim/SimBoxFactory.h"
 #include "devices/TyxCommands.h"
 #include "devices/TyxReports.h"
+#include "devices/VelaPoolPackets.h"
 
 namespace boxsim {
 
@@ -15,6 +16,13 @@ using namespace vela;
 namespace {
 
 constexpr auto kBindMode = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
+
+bool IsPoolGroup(const QHostAddress& address) {
+  bool ok = false;
+  const uint32_t ip = address.toIPv4Address(&ok);
+  return ok && (ip & 0xFFFFFF00u) == (PoolGroupAddress(0) & 0xFFFFFF00u) && (ip & 0xFF) >= 1 &&
+         (ip & 0xFF) <= kPoolGroupCount;
+}
 
 QString Endpoint(const QHostAddress& address, quint16 port) {
   QHostAddress v4 = address;
@@ -49,8 +57,15 @@ bool TBoxSimulator::Start() {
     TNode node;
     node.Box =
         std::make_unique<TSimBox>(MakeSimBox(BoxKind(fConfig, i), i, BoxAddress(fConfig, i).toIPv4Address(), boxRng));
+    if (fConfig.PoolInputs && !node.Box->Ports.empty()) {
+      TOnePortSetup& port = node.Box->Ports[0];
+      port.Direction = P_Dmx_In;
+      port.EProtocol = tyxp_VelaPool;
+      port.SubNet = 0;
+      port.Universe = static_cast<uint16_t>(i + 1);
+    }
     fNodes.push_back(std::move(node));
-    if (!BindBoxSocket(i)) {
+    if (!BindBoxSocket(i) || !BindPoolSocket(i)) {
       Stop();
       return false;
     }
@@ -69,10 +84,15 @@ bool TBoxSimulator::Start() {
     });
     timer->start();
   }
+  fPoolTimer = std::make_unique<QTimer>();
+  fPoolTimer->setInterval(fConfig.PoolIntervalMs);
+  connect(fPoolTimer.get(), &QTimer::timeout, this, &TBoxSimulator::SendPoolInputs);
+  fPoolTimer->start();
   return true;
 }
 
 void TBoxSimulator::Stop() {
+  fPoolTimer.reset();
   fNodes.clear();
   fCommandSocket.reset();
   fMulticastJoined = false;
@@ -122,6 +142,22 @@ bool TBoxSimulator::BindBoxSocket(int index) {
   return true;
 }
 
+bool TBoxSimulator::BindPoolSocket(int index) {
+  TNode& node = fNodes[static_cast<size_t>(index)];
+  const QHostAddress address(node.Box->Address());
+  node.PoolSocket = std::make_unique<QUdpSocket>();
+  // Shared: the tool's pool sockets hold the same port on this host.
+  if (!node.PoolSocket->bind(address, fConfig.PoolPort, kBindMode)) {
+    fError =
+        QStringLiteral("cannot bind %1: %2").arg(Endpoint(address, fConfig.PoolPort), node.PoolSocket->errorString());
+    return false;
+  }
+  node.PoolSocket->setMulticastInterface(fLoopback);
+  node.PoolSocket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, QVariant(1));
+  connect(node.PoolSocket.get(), &QUdpSocket::readyRead, this, [this, index] { ReadPoolSocket(index); });
+  return true;
+}
+
 void TBoxSimulator::JoinCommandGroup() {
   fCommandSocket = std::make_unique<QUdpSocket>();
   // Bound to the group itself where the system allows it, so that unicast
@@ -165,6 +201,19 @@ void TBoxSimulator::LogBoxes() {
       text += QStringLiteral("; port %1 %2").arg(p).arg(DescribePortSetup(box.Ports[p]));
     }
     fLog.Write(text);
+    for (int p = 0; p < static_cast<int>(box.Ports.size()); ++p) {
+      if (!box.PoolInputPort(p)) continue;
+      const TOnePortSetup& setup = box.Ports[static_cast<size_t>(p)];
+      fLog.Write(QStringLiteral("%1 port %2 multicasts its DMX input (group %3, universe %4) to %5 every %6 ms as "
+                                "type %7")
+                     .arg(box.Label(i))
+                     .arg(p)
+                     .arg(setup.SubNet)
+                     .arg(setup.Universe)
+                     .arg(Endpoint(QHostAddress(PoolGroupAddress(setup.SubNet)), fConfig.PoolPort))
+                     .arg(fConfig.PoolIntervalMs)
+                     .arg(CanCompressed(FirmVersion(box.Version)) ? 10 : 3));
+    }
   }
 }
 
@@ -209,6 +258,58 @@ void TBoxSimulator::ReadCommandSocket() {
       continue;
     }
     HandleForBox(index, datagram, true);
+  }
+}
+
+void TBoxSimulator::ReadPoolSocket(int index) {
+  QUdpSocket& socket = *fNodes[static_cast<size_t>(index)].PoolSocket;
+  while (socket.hasPendingDatagrams()) {
+    const QNetworkDatagram datagram = socket.receiveDatagram();
+    const QByteArray& bytes = datagram.data();
+    QString what;
+    if (const std::optional<TPoolPacket> packet = ParsePoolPacket(BytesOf(bytes))) {
+      // The checksum covers the levels the packet carries.
+      const bool whole = packet->Type != PT_PartUniverse;
+      const int first = whole ? 0 : packet->Start;
+      const int count = whole ? kDmxChannels : packet->Count;
+      unsigned sum = 0;
+      for (int i = first; i < first + count; ++i) sum += packet->Levels[static_cast<size_t>(i)];
+      what = QStringLiteral("pool type %1 group %2 universe %3 start %4 count %5 checksum %6")
+                 .arg(packet->Type)
+                 .arg(packet->NetGroup)
+                 .arg(packet->Universe)
+                 .arg(packet->Start)
+                 .arg(count)
+                 .arg(sum & 0xFFFF, 4, 16, QLatin1Char('0'));
+    } else {
+      what = QStringLiteral("ignored: no DMX pool packet");
+    }
+    const QString line = QStringLiteral("%1 | pool unicast from %2 | %3 bytes | %4")
+                             .arg(Box(index).Label(index),
+                                  Endpoint(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort())))
+                             .arg(bytes.size())
+                             .arg(what);
+    fLog.Write(line);
+    emit PoolPacketReceived(index, bytes, line);
+  }
+}
+
+void TBoxSimulator::SendPoolInputs() {
+  for (int i = 0; i < BoxCount(); ++i) {
+    TSimBox& box = *fNodes[static_cast<size_t>(i)].Box;
+    if (box.Restarting() || box.Uninitialised()) continue;
+    bool any = false;
+    for (int p = 0; p < static_cast<int>(box.Ports.size()); ++p) {
+      if (!box.PoolInputPort(p)) continue;
+      if (!any) box.AdvancePool();
+      any = true;
+      const TOnePortSetup& setup = box.Ports[static_cast<size_t>(p)];
+      TPoolPacketBuffer packet;
+      const size_t size = PackUniverse(packet, setup.SubNet, setup.Universe, 0, box.PoolLevels(p),
+                                       CanCompressed(FirmVersion(box.Version)), static_cast<uint8_t>(p));
+      SendPool(i, QByteArray(reinterpret_cast<const char*>(packet.data()), static_cast<qsizetype>(size)),
+               QHostAddress(PoolGroupAddress(setup.SubNet)));
+    }
   }
 }
 
@@ -274,6 +375,21 @@ void TBoxSimulator::SendPeriodic(int index) {
   } else {
     SendFromBox(index, box.NextStatusReport(), fStatusGroup, fConfig.StatusPort);
   }
+}
+
+bool TBoxSimulator::SendPool(int index, const QByteArray& datagram, const QHostAddress& to) {
+  TNode& node = fNodes[static_cast<size_t>(index)];
+  if (!IsLoopbackIPv4(to) && !IsPoolGroup(to)) {
+    fLog.Write(QStringLiteral("%1 refused to send to %2: not loopback").arg(node.Box->Label(index), to.toString()));
+    return false;
+  }
+  if (node.PoolSocket->writeDatagram(datagram, to, fConfig.PoolPort) == datagram.size()) return true;
+  if (!node.SendErrorLogged) {
+    node.SendErrorLogged = true;
+    fLog.Write(QStringLiteral("%1 cannot send to %2: %3 (logged once)")
+                   .arg(node.Box->Label(index), Endpoint(to, fConfig.PoolPort), node.PoolSocket->errorString()));
+  }
+  return false;
 }
 
 void TBoxSimulator::FinishRestart(int index) {

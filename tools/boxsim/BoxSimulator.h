@@ -53,11 +53,14 @@ class TBoxSimulator : public QObject {
   void CommandHandled(int box, const QByteArray& datagram, const QString& line);
   // A box is back from a restart and reports again.
   void BoxRestarted(int box);
+  // A datagram reached a box's DMX pool port at its own address, and the log line it gave.
+  void PoolPacketReceived(int box, const QByteArray& datagram, const QString& line);
 
  private:
   struct TNode {
     std::unique_ptr<TSimBox> Box;
     std::unique_ptr<QUdpSocket> Socket;
+    std::unique_ptr<QUdpSocket> PoolSocket;  // the box's DMX pool port at its own address
     std::unique_ptr<QTimer> ReportTimer;
     std::unique_ptr<QTimer> RestartTimer;
     bool SendErrorLogged = false;
@@ -65,11 +68,15 @@ class TBoxSimulator : public QObject {
 
   bool FindLoopbackInterface();
   bool BindBoxSocket(int index);
+  bool BindPoolSocket(int index);
   void JoinCommandGroup();
   void LogBoxes();
 
   void ReadBoxSocket(int index);
   void ReadCommandSocket();
+  void ReadPoolSocket(int index);
+  // Every DMX input on the pool multicasts its levels to the group of its subnet.
+  void SendPoolInputs();
   // A datagram for box `index` (matched by address or MAC).
   void HandleForBox(int index, const QNetworkDatagram& datagram, bool multicast);
   void LogCommand(int index, const QNetworkDatagram& datagram, bool multicast, const QString& outcome);
@@ -80,6 +87,8 @@ class TBoxSimulator : public QObject {
   void SendFromBox(int index, const QByteArray& datagram, const QHostAddress& to, quint16 port);
   // The only place that sends: refuses every destination but loopback and the two groups.
   bool Send(int index, const QByteArray& datagram, const QHostAddress& to, quint16 port);
+  // The same rule for the DMX pool socket, which may also send to the sixteen pool groups.
+  bool SendPool(int index, const QByteArray& datagram, const QHostAddress& to);
 
   TBoxSimConfig fConfig;
   TSimLog& fLog;
@@ -89,6 +98,7 @@ class TBoxSimulator : public QObject {
   QHostAddress fAnnounceGroup;
   std::vector<TNode> fNodes;
   std::unique_ptr<QUdpSocket> fCommandSocket;
+  std::unique_ptr<QTimer> fPoolTimer;
   bool fMulticastJoined = false;
   std::mt19937 fRng;
 };

@@ -136,6 +136,19 @@ TCommandOutcome TSimBox::ApplySetIp(const TTyxCommandPacket& command, int restar
   return {true, true, QStringLiteral("restarting for %1 ms").arg(restartMs)};
 }
 
+bool TSimBox::PoolInputPort(int port) const {
+  if (port < 0 || port >= static_cast<int>(Ports.size())) return false;
+  const TOnePortSetup& setup = Ports[static_cast<size_t>(port)];
+  return setup.Direction == P_Dmx_In && EffectivePortProtocol(setup, FirmVersion(Version)) == tyxp_VelaPool;
+}
+
+TDmxOneBlock TSimBox::PoolLevels(int port) const {
+  TDmxOneBlock levels{};
+  for (int i = 0; i < kDmxChannels; ++i)
+    levels[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 16) * 8 + port * 64 + fPoolPhase);
+  return levels;
+}
+
 void TSimBox::FinishRestart() {
   fRestarting = false;
   NeedReboot = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/DMX.h"
 #include "devices/TyxCommands.h"
 #include "devices/TyxProtocol.h"
 
@@ -51,6 +52,14 @@ class TSimBox {
   // Polls are not commands: the simulator answers them.
   TCommandOutcome Apply(const vela::TTyxCommandPacket& command, int restartMs);
 
+  // ---- DMX input on the DMX pool
+  // The port is in DMX-In mode on the DMX pool.
+  bool PoolInputPort(int port) const;
+  // The levels the port's input carries now: steps of 16 channels that move
+  // slowly, one step per AdvancePool.
+  vela::TDmxOneBlock PoolLevels(int port) const;
+  void AdvancePool() { ++fPoolPhase; }
+
   bool Restarting() const { return fRestarting; }
   // Back from a restart: pending changes are in effect, and an uninitialised box
   // that was given IP settings comes back as a configured TYX2-10/100.
@@ -64,6 +73,7 @@ class TSimBox {
   vela::TEmac fMac;
   uint32_t fAddress;
   uint16_t fReportCount = 0;
+  uint32_t fPoolPhase = 0;
   bool fRestarting = false;
   bool fConfigured = false;  // an uninitialised box got IP settings
 };
