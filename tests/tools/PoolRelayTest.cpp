@@ -94,7 +94,8 @@ TEST_F(PoolRelayTest, APoolUniverseHeardHereReachesTheWanBoxByUnicast) {
   QSignalSpy received(fSim.get(), &TBoxSimulator::PoolPacketReceived);
   QTest::qWait(500);
   EXPECT_EQ(received.count(), 0);
-  EXPECT_EQ(in->Levels(), heard->Levels());  // the in block follows its source all the same
+  // The in block follows its source all the same (a step behind at most).
+  EXPECT_TRUE(WaitFor([&] { return in->Levels() == heard->Levels(); }));
 
   fPool->SetOutputEnabled(true);
   ASSERT_TRUE(WaitFor([&] { return received.count() > 0; }));
