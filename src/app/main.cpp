@@ -1,5 +1,6 @@
 // Program entry: units, application, command line, image data module, main
 // window, about box, then the message loop.
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include "app/TyxBoxesMain.h"
 #include "app/VelaApplication.h"
 #include "app/VelaImages.h"
+#include "devices/DeviceSettings.h"
 #include "framework/StatusList.h"
+#include "platform/Storage.h"
 
 int main(int argc, char** argv) {
   // Help needs no display: it is answered before the application starts.
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   vela::TImagedata imagedata;
+  // Device objects keep their settings (the DMX pool's output switch) with the application's.
+  vela::TSettingsStorage deviceSettings(std::make_unique<QSettings>());
+  vela::SetDeviceSettings(&deviceSettings);
   int rc = 0;
   {
     vela::TBasicVelaAppForm1 mainWindow(*options);
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
     vela::SetTyxAboutForm(nullptr);
     vela::TImagedata::SetTerminating(true);
   }
+  vela::SetDeviceSettings(nullptr);
   vela::DestroyStatusList();
   return rc;
 }
