@@ -16,7 +16,7 @@
 // The runs check themselves: a changing load must change its box with every
 // report and a steady one never, and each batch of datagrams counts only once
 // the receiver has handled all of it (the manager's reports counted by its
-// reads of the device clock).
+// datagram counter).
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
@@ -46,17 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kSenderIp = (127u << 24) | 21;  // 127.0.0.21
 constexpr int kRounds = 5;
-
-// Reports the manager has handled: each one reads the device clock once to
-// stamp its box alive (checked in the in-process runs).
-long gClockReads = 0;
-
-void CountClockReads() {
-  SetDeviceClock([] {
-    ++gClockReads;
-    return Now();
-  });
-}
 
 double CpuSeconds() {
   timespec ts{};
@@ -175,7 +164,6 @@ TCost InProcess(const TLoad& Load, long Count) {
   TSOwned<TTyxBoxes> boxes(Manager(Load.Sets.back()));
   long told = 0;
   CountChanges(*boxes, told);
-  const long clockReads = gClockReads;
   std::vector<TCost> rounds;
   long next = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -188,10 +176,6 @@ TCost InProcess(const TLoad& Load, long Count) {
   }
   if (boxes->BoxCount() != Load.Boxes) std::abort();
   CheckChanges("in-process", told, Load.Changing() ? Count * kRounds : 0);
-  if (gClockReads - clockReads != Count * kRounds) {
-    std::fprintf(stderr, "in-process: %ld clock reads for %ld reports\n", gClockReads - clockReads, Count * kRounds);
-    std::exit(1);
-  }
   return Median(rounds);
 }
 
@@ -310,7 +294,7 @@ TUdpFigures OverUdp(const TLoad& Load, long Count) {
   for (int round = 0; round < kRounds; ++round) {
     TCost manager, baseline;
     managerRun.Drain(
-        options.StatusPort, Count, [] { return gClockReads; }, manager);
+        options.StatusPort, Count, [&] { return static_cast<long>(boxes->StatusDatagrams()); }, manager);
     bareRun.Drain(
         barePort, Count, [&] { return bareReceived; }, baseline);
     managerRounds.push_back(manager);
@@ -328,7 +312,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   RegisterFrameworkTypes();
   RegisterDeviceTypes();
-  CountClockReads();
 
   // Memory first, before the other runs leave freed memory behind.
   {

@@ -25,7 +25,7 @@ TConnection::~TConnection() {
 
 void TConnection::SetAlive(bool Value) {
   if (Value) {
-    fLastSeen = DeviceNow();
+    fLastSeen = DeviceTicks();
     if (fKeepconnection && !Connected()) SetConnected(true);
     if (fAlive) return;
     fAlive = true;
@@ -50,7 +50,7 @@ void TConnection::SetAlive(bool Value) {
 void TConnection::SetActive(bool Value) {
   if (Value) {
     SetAlive(true);
-    fActiveSet = DeviceNow();
+    fActiveSet = DeviceTicks();
   }
   if (Value == FActive) return;
   FActive = Value;
@@ -81,13 +81,13 @@ void TConnection::FireDetectedChanged() {
 }
 
 void TConnection::AliveCheck() {
-  const TDateTime now = DeviceNow();
+  const TDeviceTicks now = DeviceTicks();
   // Whole seconds, ties to even as the platform's rounding does.
-  const double seconds = std::nearbyint((now - fLastSeen) * kSecondsPerDay);
+  const double seconds = std::nearbyint(SecondsBetween(fLastSeen, now));
   if (fAliveTimeout != 0) {
     if (seconds > fAliveTimeout && fAlive) SetAlive(false);
     if (seconds >= 2 && !fAlive) SetActive(false);
-  } else if ((now - fActiveSet) * kSecondsPerDay >= 2) {
+  } else if (SecondsBetween(fActiveSet, now) >= 2) {
     SetActive(false);
   }
   if (FBehaveFlags.Has(bh_HartBeat) && fAlive) Notify(SOM_Activity, this, 0);

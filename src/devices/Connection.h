@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devices/DMX.h"
+#include "devices/DeviceClock.h"
 #include "devices/ObjRef.h"
 #include "devices/VelanetObject.h"
 
@@ -71,8 +72,10 @@ class TConnection : public TVelanetObject {
   virtual void SetIsDetected(bool Value);
   virtual bool Connected() { return fConnected; }
   virtual void SetConnected(bool Value);
-  TDateTime LastSeen() const { return fLastSeen; }
-  TDateTime ActiveSet() const { return fActiveSet; }
+  // When the device was last marked alive / active (0: never); the stamps
+  // are kept on the monotonic device clock and converted here.
+  TDateTime LastSeen() const { return TicksToDateTime(fLastSeen); }
+  TDateTime ActiveSet() const { return TicksToDateTime(fActiveSet); }
   // Seconds of silence before the device counts as not alive; 0 switches the check off.
   uint16_t AliveTimeout() const { return fAliveTimeout; }
   void SetAliveTimeout(uint16_t Value) { fAliveTimeout = Value; }
@@ -215,9 +218,9 @@ class TConnection : public TVelanetObject {
   bool FDenyRemoteAdmin = false;
   bool fKeepconnection = false;
   bool fConnected = false;
-  TDateTime fLastSeen = 0;
+  TDeviceTicks fLastSeen = kNeverTicks;
   uint16_t fAliveTimeout = 0;
-  TDateTime fActiveSet = 0;
+  TDeviceTicks fActiveSet = kNeverTicks;
   TDmxArea* fCInBlocks = nullptr;
   TDmxArea* fCOutBlocks = nullptr;
   bool fCanMidiOut = false;

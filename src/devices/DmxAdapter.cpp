@@ -26,10 +26,13 @@ QString TDmxAdapter::GetNodetext() {
 void TDmxAdapter::AliveCheck() {
   TConnection::AliveCheck();
   if (FNoAliveOnInput) return;
-  const TDateTime now = DeviceNow();
-  if (fCOutBlocks)
+  // The date-time is read only for areas that have blocks to step: it costs
+  // far more than the tick itself, a thousand boxes at a time.
+  if (fCOutBlocks && fCOutBlocks->Numblocks() > 0) {
+    const TDateTime now = DeviceNow();
     for (int i = 0; i < fCOutBlocks->Numblocks(); ++i)
       if (TDmxBlock* block = fCOutBlocks->Block(i)) block->DoSimulate1(now);
+  }
   // The state image of (in-area state, out-area state); without the image
   // table nothing overrides the icon.
   const int type = DmxAreaIconState(fCInBlocks);

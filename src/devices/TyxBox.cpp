@@ -243,10 +243,14 @@ bool TTyxBox::TakeStatusReport(const TTyxStatusReport& Report) {
   if (!Report.HasPorts) return false;
   bool changed = false;
   const size_t count = std::min(fTyxPorts.size(), Report.Ports.size());
+  // Records are written only where they differ: most reports change nothing.
   for (size_t i = 0; i < count; ++i) {
-    if (fTyxPorts[i].Setup != Report.Ports[i]) changed = true;
-    fTyxPorts[i].Setup = Report.Ports[i];
-    fTyxPorts[i].NewSetup = Report.Ports[i];
+    TTyxPort& port = fTyxPorts[i];
+    if (port.Setup != Report.Ports[i]) {
+      changed = true;
+      port.Setup = Report.Ports[i];
+    }
+    if (port.NewSetup != Report.Ports[i]) port.NewSetup = Report.Ports[i];
   }
   fSVersion = Report.SVersion;
   if (Report.HasSettings) {
@@ -262,7 +266,7 @@ bool TTyxBox::TakeStatusReport(const TTyxStatusReport& Report) {
     // Only the two-port report carries the need-reboot flag.
     if (Report.ReportType == RT_TwoPortBox) SetNeedReboot(Report.NeedReboot);
     fDebug1 = Report.Debug1;
-    if (NameIfName() != Report.Name) {
+    if (fName != Report.Name) {
       SetName(Report.Name);
       changed = true;
     }

@@ -184,8 +184,15 @@ QJsonObject TTyxBoxEvent::ToJson() const {
 TTyxBoxEvents::TTyxBoxEvents(QObject* Parent) : QObject(Parent) {}
 
 bool TTyxBoxEvents::Wanted() const {
+  // Asking Qt takes a lock; until anyone ever connected, the answer is known.
+  if (!fEverConnected) return false;
   static const QMetaMethod signal = QMetaMethod::fromSignal(&TTyxBoxEvents::BoxEvent);
   return isSignalConnected(signal);
+}
+
+void TTyxBoxEvents::connectNotify(const QMetaMethod& Signal) {
+  fEverConnected = true;
+  QObject::connectNotify(Signal);
 }
 
 TTyxBoxEvent TTyxBoxEvents::Make(TTyxEventKind Kind, const TCustomTyxBox* Box) {

@@ -14,6 +14,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -104,7 +105,12 @@ class TTyxBoxEvents : public QObject {
  signals:
   void BoxEvent(const vela::TTyxBoxEvent& Event);
 
+ protected:
+  void connectNotify(const QMetaMethod& Signal) override;
+
  private:
+  // Some connection was ever made to this object (connections may come from any thread).
+  std::atomic<bool> fEverConnected = false;
   qint64 fMalformedTotal = 0;
   int fMalformedPending = 0;
   const char* fFirstReason = nullptr;

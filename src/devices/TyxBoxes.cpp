@@ -197,12 +197,19 @@ void TTyxBoxes::TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting) 
 // Receive handlers
 
 TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp) {
+  ++fStatusDatagrams;
+  // The report is read into storage the manager keeps, so that a report
+  // costs no allocation; one that arrives while another is being handled
+  // (re-entry through a notification) gets storage of its own.
+  std::optional<TTyxStatusReport> nested;
+  TTyxStatusReport* report = fReportInUse ? &nested.emplace() : &fReport;
+  const TInUse inUse(fReportInUse);
   // Anything but a report (among them this tool's own commands coming back
   // through the group) names no box.
-  const std::optional<TTyxStatusReport> report = ParseStatusReport(Datagram, SourceIp);
-  if (!report || report->Length < (report->ReportType == RT_TwoPortBox ? kTyxReportSize1 : kTyxReportSize101)) {
+  const bool isReport = ParseStatusReport(Datagram, SourceIp, *report);
+  if (!isReport || report->Length < (report->ReportType == RT_TwoPortBox ? kTyxReportSize1 : kTyxReportSize101)) {
     if (const char* fault = StatusDatagramFault(Datagram)) fEvents->CountMalformed(fault, SourceIp, Datagram.size());
-    if (!report) return nullptr;
+    if (!isReport) return nullptr;
   }
   const TTyxKind kind = report->ReportType == RT_EightPortBox ? E_Tyx8_10 : E_Tyx2_10;
   TCustomTyxBox* box = FindOrCreateBox(kind, report->Name, true, report->Mac, SourceIp);
@@ -240,6 +247,7 @@ TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram
 }
 
 TCustomTyxBox* TTyxBoxes::HandleAnnouncementDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp) {
+  ++fAnnouncementDatagrams;
   if (const char* fault = AnnouncementFault(Datagram)) fEvents->CountMalformed(fault, SourceIp, Datagram.size());
   const std::optional<TTyxAnnouncement> announcement = ParseAnnouncement(Datagram, SourceIp);
   if (!announcement) return nullptr;

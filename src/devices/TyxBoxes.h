@@ -96,6 +96,9 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   TCustomTyxBox* HandleStatusDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp);
   // A datagram from the announcement socket; the box it concerned, or null.
   TCustomTyxBox* HandleAnnouncementDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp);
+  // Datagrams the two handlers were given so far (whatever they were).
+  uint64_t StatusDatagrams() const { return fStatusDatagrams; }
+  uint64_t AnnouncementDatagrams() const { return fAnnouncementDatagrams; }
   // DMX pool data (a full-universe packet) from a box: its levels go into the
   // out block of the port the packet names.
   void HandleDmxPoolIn(uint32_t SourceIp, std::span<const uint8_t> Packet);
@@ -189,6 +192,21 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   void TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting);
   // Tells the event stream about a command about to leave (Box null: a raw packet).
   void TellCommand(const TCustomTyxBox* Box, const QByteArray& Packet);
+
+  // Marks storage as taken for the time of one handler call.
+  struct TInUse {
+    explicit TInUse(bool& Flag) : fFlag(Flag), fWas(Flag) { Flag = true; }
+    ~TInUse() { fFlag = fWas; }
+    TInUse(const TInUse&) = delete;
+    TInUse& operator=(const TInUse&) = delete;
+    bool& fFlag;
+    bool fWas;
+  };
+  // The report of the datagram being handled, kept between datagrams.
+  TTyxStatusReport fReport;
+  bool fReportInUse = false;
+  uint64_t fStatusDatagrams = 0;
+  uint64_t fAnnouncementDatagrams = 0;
 
   std::unique_ptr<TTyxBoxEvents> fEvents = std::make_unique<TTyxBoxEvents>();
   // The box the last FindOrCreateBox created or first detected, else null.

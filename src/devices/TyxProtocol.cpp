@@ -94,29 +94,49 @@ TTyxNameField MakeNameField(const QString& name) {
   return field;
 }
 
-QString ReadNameField(std::span<const uint8_t> field) {
-  if (field.empty()) return {};
+void ReadNameField(std::span<const uint8_t> field, QString& name) {
+  if (field.empty()) {
+    name.resize(0);
+    return;
+  }
   const size_t length = std::min<size_t>(field[0], kTyxMaxNameLength);
-  const auto chars = field.subspan(1, std::min(length, field.size() - 1));
-  return AnsiToString(QByteArray(reinterpret_cast<const char*>(chars.data()), static_cast<qsizetype>(chars.size())));
+  AnsiToString(field.subspan(1, std::min(length, field.size() - 1)), name);
+}
+
+QString ReadNameField(std::span<const uint8_t> field) {
+  QString name;
+  ReadNameField(field, name);
+  return name;
 }
 
 TOnePortSetup TOnePortSetup::FromBytes(std::span<const uint8_t> bytes) {
-  const TZeroPaddedReader in(bytes.first(std::min<size_t>(bytes.size(), kSize)));
   TOnePortSetup s;
-  s.EProtocol = static_cast<TTyxProts>(in.U8(kOffProtocol));
-  s.Direction = static_cast<TEboxPortMode>(in.U8(kOffDirection));
-  s.Termination = in.U8(kOffTermination);
-  s.DmxSpeed = in.U8(kOffDmxSpeed);
-  s.SubNet = in.U8(kOffSubNet);
-  s.Universe = in.LE16(kOffUniverse);
-  s.fUniverseIsChannel = in.U8(kOffUniverseIsChannel);
-  s.SourceIP = in.BE32(kOffSourceIp);
-  s.Unicast = in.U8(kOffUnicast);
-  s.DSize = in.LE16(kOffDSize);
-  s.Timeout = in.U8(kOffTimeout);
-  in.Copy(kOffSourceName, s.SourceName);
+  s.Read(bytes);
   return s;
+}
+
+void TOnePortSetup::Read(std::span<const uint8_t> bytes) {
+  // A whole record is read in place (every report's case); a short one from
+  // a zero-padded copy.
+  TBytes padded;
+  const uint8_t* p = bytes.data();
+  if (bytes.size() < kSize) {
+    padded.fill(0);
+    std::copy(bytes.begin(), bytes.end(), padded.begin());
+    p = padded.data();
+  }
+  EProtocol = static_cast<TTyxProts>(p[kOffProtocol]);
+  Direction = static_cast<TEboxPortMode>(p[kOffDirection]);
+  Termination = p[kOffTermination];
+  DmxSpeed = p[kOffDmxSpeed];
+  SubNet = p[kOffSubNet];
+  Universe = GetLE16(p + kOffUniverse);
+  fUniverseIsChannel = p[kOffUniverseIsChannel];
+  SourceIP = GetBE32(p + kOffSourceIp);
+  Unicast = p[kOffUnicast];
+  DSize = GetLE16(p + kOffDSize);
+  Timeout = p[kOffTimeout];
+  std::copy_n(p + kOffSourceName, SourceName.size(), SourceName.begin());
 }
 
 void TOnePortSetup::WriteTo(std::span<uint8_t, kSize> out) const {

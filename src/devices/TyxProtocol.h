@@ -151,6 +151,8 @@ struct TOnePortSetup {
 
   // Reads a record from the first 59 bytes; bytes missing from a shorter range read as zero.
   static TOnePortSetup FromBytes(std::span<const uint8_t> bytes);
+  // The same into this record (no temporary).
+  void Read(std::span<const uint8_t> bytes);
   TBytes ToBytes() const;
   void WriteTo(std::span<uint8_t, kSize> out) const;
 
@@ -177,6 +179,8 @@ TTyxNameField MakeNameField(const QString& name);
 // Reads a name field. A length byte above 31 reads as 31, so the name never runs
 // into the next field; characters missing from a short `field` are not taken.
 QString ReadNameField(std::span<const uint8_t> field);
+// The same into name, reusing its buffer.
+void ReadNameField(std::span<const uint8_t> field, QString& name);
 
 // ---- Byte helpers --------------------------------------------------------------------
 

@@ -53,14 +53,13 @@ int ReportPortCount(uint16_t reportType) {
   }
 }
 
-std::optional<TTyxStatusReport> ParseStatusReport(std::span<const uint8_t> datagram, uint32_t senderIp) {
+bool ParseStatusReport(std::span<const uint8_t> datagram, uint32_t senderIp, TTyxStatusReport& report) {
   const TZeroPaddedReader in(datagram);
-  if (datagram.size() < kTyxReportHeaderSize) return std::nullopt;
+  if (datagram.size() < kTyxReportHeaderSize) return false;
   const uint16_t type = in.LE16(kOffType);
   const int portCount = ReportPortCount(type);
-  if (portCount == 0) return std::nullopt;
+  if (portCount == 0) return false;
 
-  TTyxStatusReport report;
   report.ReportType = type;
   report.SenderIp = senderIp;
   report.Length = datagram.size();
@@ -68,20 +67,34 @@ std::optional<TTyxStatusReport> ParseStatusReport(std::span<const uint8_t> datag
   report.Kind = type == RT_EightPortBox ? E_Tyx8_10 : TwoPortKindFromMac(report.Mac);
 
   const size_t settings = SettingsOffset(portCount);
-  report.Name = ReadNameField(Slice(datagram, settings + kSetName, kTyxNameFieldSize));
+  ReadNameField(Slice(datagram, settings + kSetName, kTyxNameFieldSize), report.Name);
 
+  // Everything below is set on every path, so a reused report keeps nothing
+  // of the one before.
   report.HasPorts = datagram.size() >= kTyxReportMinForPorts;
-  if (!report.HasPorts) return report;
+  report.SVersion = {};
+  // A type 101 report takes the block even when the datagram ends before it.
+  report.HasSettings = report.HasPorts && (type == RT_EightPortBox || datagram.size() >= kTyxReportMinForSettings1);
+  report.DefaultIp = 0;
+  report.DefaultMask = 0;
+  report.UseDHCP = 0;
+  report.LedsLevel = 0;
+  report.WebDisabled = false;
+  report.NeedReboot = false;
+  report.Debug1 = 0;
+  if (!report.HasPorts) {
+    report.Ports.clear();
+    return true;
+  }
   in.Copy(kOffVersion, report.SVersion);
-  report.Ports.reserve(portCount);
+  // resize keeps the vector's storage, so a reused report allocates nothing.
+  report.Ports.resize(static_cast<size_t>(portCount));
   for (int i = 0; i < portCount; ++i) {
-    report.Ports.push_back(TOnePortSetup::FromBytes(
-        Slice(datagram, kOffPorts + static_cast<size_t>(i) * TOnePortSetup::kSize, TOnePortSetup::kSize)));
+    report.Ports[static_cast<size_t>(i)].Read(
+        Slice(datagram, kOffPorts + static_cast<size_t>(i) * TOnePortSetup::kSize, TOnePortSetup::kSize));
   }
 
-  // A type 101 report takes the block even when the datagram ends before it.
-  report.HasSettings = type == RT_EightPortBox || datagram.size() >= kTyxReportMinForSettings1;
-  if (!report.HasSettings) return report;
+  if (!report.HasSettings) return true;
   report.DefaultIp = in.BE32(settings + kSetDefaultIp);
   report.DefaultMask = in.LE32(settings + kSetDefaultMask);
   report.UseDHCP = in.U8(settings + kSetDhcp);
@@ -89,6 +102,12 @@ std::optional<TTyxStatusReport> ParseStatusReport(std::span<const uint8_t> datag
   report.WebDisabled = in.U8(settings + kSetWebDisabled) != 0;
   if (type == RT_TwoPortBox) report.NeedReboot = in.U8(settings + kSetNeedReboot) != 0;
   report.Debug1 = in.LE16(settings + kSetDebug1);
+  return true;
+}
+
+std::optional<TTyxStatusReport> ParseStatusReport(std::span<const uint8_t> datagram, uint32_t senderIp) {
+  TTyxStatusReport report;
+  if (!ParseStatusReport(datagram, senderIp, report)) return std::nullopt;
   return report;
 }
 

@@ -68,6 +68,11 @@ std::optional<TTyxStatusReport> ParseStatusReport(std::span<const uint8_t> datag
 inline std::optional<TTyxStatusReport> ParseStatusReport(const QByteArray& datagram, uint32_t senderIp = 0) {
   return ParseStatusReport(BytesOf(datagram), senderIp);
 }
+// The same into report, reusing its storage: once a report of the type has
+// been read into it, reading the next allocates nothing (the box manager's
+// path for every datagram). False, with report left unspecified, when the
+// datagram is not a report.
+bool ParseStatusReport(std::span<const uint8_t> datagram, uint32_t senderIp, TTyxStatusReport& report);
 
 // The full-length datagram of a report (237 bytes for type 1, 591 for type 101;
 // empty for another type). Missing port records are written as zero records;

@@ -34,13 +34,19 @@ constexpr std::array<char16_t, 128> kCp437High = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+void DecodeInto(std::span<const uint8_t> bytes, const std::array<char16_t, 128>& high, QString& out) {
+  // resize keeps the string's own buffer when it is large enough and not shared.
+  out.resize(static_cast<qsizetype>(bytes.size()));
+  QChar* chars = out.data();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t b = bytes[i];
+    chars[i] = QChar(b < 0x80 ? char16_t(b) : high[b - 0x80]);
+  }
+}
+
 QString Decode(const QByteArray& bytes, const std::array<char16_t, 128>& high) {
   QString out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.append(QChar(b < 0x80 ? char16_t(b) : high[b - 0x80]));
-  }
+  DecodeInto({reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())}, high, out);
   return out;
 }
 
@@ -66,6 +72,7 @@ QByteArray Encode(const QString& text, const std::array<char16_t, 128>& high) {
 }  // namespace
 
 QString AnsiToString(const QByteArray& bytes) { return Decode(bytes, kWin1252High); }
+void AnsiToString(std::span<const uint8_t> bytes, QString& out) { DecodeInto(bytes, kWin1252High, out); }
 QByteArray StringToAnsi(const QString& text) { return Encode(text, kWin1252High); }
 QString OemToString(const QByteArray& bytes) { return Decode(bytes, kCp437High); }
 QByteArray StringToOem(const QString& text) { return Encode(text, kCp437High); }

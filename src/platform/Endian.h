@@ -1,5 +1,6 @@
 #pragma once
 // Explicit little- and big-endian reads and writes of wire and file numbers.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,7 +81,9 @@ class TZeroPaddedReader {
   }
   // Copies out.size() bytes from offset; the part past the datagram's end is zero-filled.
   void Copy(size_t offset, std::span<uint8_t> out) const {
-    for (size_t i = 0; i < out.size(); ++i) out[i] = U8(offset + i);
+    const size_t inside = offset < fBytes.size() ? std::min(out.size(), fBytes.size() - offset) : 0;
+    if (inside > 0) std::memcpy(out.data(), fBytes.data() + offset, inside);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(inside), out.end(), uint8_t{0});
   }
 
  private:

@@ -87,6 +87,21 @@ TEST_F(ConnectionTest, GoingNotAliveClearsActiveAndTellsOnce) {
   EXPECT_EQ(detectedChanges, 3);
 }
 
+TEST_F(ConnectionTest, LastSeenAndActiveSetReadAsTheDateTimesTheyWereSet) {
+  EXPECT_EQ(conn->LastSeen(), 0.0) << "never seen";
+  EXPECT_EQ(conn->ActiveSet(), 0.0);
+  conn->SetActive(true);
+  const TDateTime set = clock.Now();
+  clock.AdvanceSeconds(4.25);
+  conn->SetAlive(true);
+  const TDateTime seen = clock.Now();
+  clock.AdvanceSeconds(30);
+  // Kept on the monotonic clock, read back as dates (to well within a millisecond).
+  EXPECT_NEAR(conn->ActiveSet(), set, SecondsToDays(1e-4));
+  EXPECT_NEAR(conn->LastSeen(), seen, SecondsToDays(1e-4));
+  EXPECT_NE(conn->LastSeen(), conn->ActiveSet());
+}
+
 TEST_F(ConnectionTest, NotAliveOnADeadConnectionOnlyClearsActive) {
   // A status block that says active but not alive.
   QByteArray bytes;

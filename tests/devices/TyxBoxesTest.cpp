@@ -145,6 +145,30 @@ TEST_F(TyxBoxesTest, AReportDuringTheBoxsOwnUpdateOnlyRefreshesItsAliveState) {
   EXPECT_EQ(box->IP(), kIp(127, 0, 0, 2));
 }
 
+TEST_F(TyxBoxesTest, AReportHandledWhileAnotherIsTakenDoesNotDisturbIt) {
+  // Box A comes back alive, and its change notice (told before the report's
+  // data is taken) hands the manager box B's report, as an event handler that
+  // pumps messages may: both boxes end with their own reports.
+  auto* a = static_cast<TTyxBox*>(Feed(Report(RT_TwoPortBox, Mac(0x10, 1), "A", 3), kIp(127, 0, 0, 2)));
+  auto* b = static_cast<TTyxBox*>(Feed(Report(RT_EightPortBox, Mac(0x10, 2), "B", 5), kIp(127, 0, 0, 3)));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a->SetAlive(false);
+  int nested = 0;
+  a->OnDetectedChanged = [&](TConnection*) {
+    if (nested++ == 0) Feed(Report(RT_EightPortBox, Mac(0x10, 2), "B2", 6), kIp(127, 0, 0, 3));
+  };
+  Feed(Report(RT_TwoPortBox, Mac(0x10, 1), "A2", 4), kIp(127, 0, 0, 2));
+  EXPECT_EQ(nested, 2) << "back alive, then changed";
+  EXPECT_EQ(a->Name(), QStringLiteral("A2"));
+  EXPECT_EQ(a->NumPorts(), 2);
+  EXPECT_EQ(a->PortUniverse(0), 4);
+  EXPECT_EQ(a->PortUniverse(1), 4);
+  EXPECT_EQ(b->Name(), QStringLiteral("B2"));
+  EXPECT_EQ(b->PortUniverse(7), 6);
+  EXPECT_EQ(Boxes().StatusDatagrams(), 4u);
+}
+
 TEST_F(TyxBoxesTest, AReportFromAHandEnteredWanBoxsAddressFillsInThatBox) {
   TTyxBox* wan = Boxes().AddTyx2();
   Boxes().SetBoxIp(wan, QStringLiteral("127.0.0.44"));

@@ -305,6 +305,27 @@ Datagram Announcement(const char* name) {
   return d;
 }
 
+TEST(TyxStatusReport, AReusedReportKeepsNothingOfTheOneBefore) {
+  // Each shorter datagram after a full one of the other type: what it lacks
+  // must read as it does in a fresh report, not as the previous one had it.
+  const Datagram cases[] = {Cut(FullReport1(), 8),   Cut(FullReport1(), 129),   Cut(FullReport1(), 140),
+                            Cut(FullReport1(), 163), Cut(FullReport101(), 140), FullReport1()};
+  for (const Datagram& d : cases) {
+    SCOPED_TRACE(d.size());
+    TTyxStatusReport reused;
+    ASSERT_TRUE(ParseStatusReport(FullReport101(), 1, reused));
+    ASSERT_TRUE(ParseStatusReport(d, 2, reused));
+    const std::optional<TTyxStatusReport> fresh = ParseStatusReport(d, 2);
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_EQ(BuildStatusReport(reused), BuildStatusReport(*fresh));
+    EXPECT_EQ(reused.Ports, fresh->Ports);
+    EXPECT_EQ(reused.HasPorts, fresh->HasPorts);
+    EXPECT_EQ(reused.HasSettings, fresh->HasSettings);
+    EXPECT_EQ(reused.Name, fresh->Name);
+    EXPECT_EQ(reused.Length, d.size());
+  }
+}
+
 TEST(TyxAnnouncement, Fields) {
   const auto a = ParseAnnouncement(Announcement("Fresh box"), kSender);
   ASSERT_TRUE(a.has_value());
