@@ -7,6 +7,7 @@
 #include "app/MainOptions.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace vela {
@@ -33,6 +34,7 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QAction* Quit1;
   // "View" -> "Object Explorer...": the general browser over the box manager.
   QAction* ObjectExplorer1;
+  QAction* Identify1 = nullptr;
 
   // The menus of the menu bar, in this order: "File", "View", "Tools",
   // "Help". Other parts of the program add their entries here, once, right
@@ -78,7 +80,19 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   void SetUpBoxList();
   void RegisterToolWindowKinds();
   void SaveAndCloseToolWindows();
+  // Ctrl+I: every selected box flashes its LEDs.
+  void IdentifySelected();
 
+ public:
+  // The status bar's counts: "N boxes · A alive · S not alive · R need restart".
+  static QString BoxCountsText(const TTyxBoxes& Boxes);
+  // The status bar's network part: the interface the box manager uses.
+  static QString InterfaceText(const TTyxBoxes& Boxes);
+  void UpdateStatusBar();
+  QLabel* CountsLabel = nullptr;
+  QLabel* InterfaceLabel = nullptr;
+
+ private:
   TMainWindowOptions fOptions;
   QMenu* fMenuFile = nullptr;
   QMenu* fMenuView = nullptr;

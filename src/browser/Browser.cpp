@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstring>
@@ -32,6 +35,20 @@ TVelaBrowser::TVelaBrowser(QWidget* parent) : QFrame(parent) {
   fFilter = new TParameterFilter(this);
   fFilter->hide();
   layout->addWidget(fFilter);
+  fSearchField = new QLineEdit(this);
+  fSearchField->setObjectName(QStringLiteral("SearchField"));
+  fSearchField->setPlaceholderText(QStringLiteral("Search: show the rows with a cell that contains... (Ctrl+F)"));
+  fSearchField->setClearButtonEnabled(true);
+  fSearchField->installEventFilter(this);
+  fSearchField->hide();
+  connect(fSearchField, &QLineEdit::textChanged, this, &TVelaBrowser::SetRowFilter);
+  layout->addWidget(fSearchField);
+  auto* find = new QShortcut(QKeySequence::Find, this, this, &TVelaBrowser::FocusSearchField);
+  find->setContext(Qt::WidgetWithChildrenShortcut);
+  fRowsTimer = new QTimer(this);
+  fRowsTimer->setSingleShot(true);
+  fRowsTimer->setInterval(300);
+  connect(fRowsTimer, &QTimer::timeout, this, &TVelaBrowser::RowsTimerTimer);
   fModel = new TBrowserModel(this);
   fView = new TBrowserView(this, this);
   fView->setModel(fModel);
@@ -221,6 +238,8 @@ void TVelaBrowser::AddAllSubs3(const QModelIndex& Node, TVelaObject* s, bool any
     fModel->Build(fDestroying ? nullptr : s);
     EnumerateNodesVisible();
     if (!AsListView() && fModel->rowCount() > 0) fView->ExpandRow(fModel->index(0, 0));
+    if (fRowSort.Active) SortRows();
+    if (!fRowFilter.isEmpty()) ApplyRowFilter();
     fView->RegistryDirty();
     fView->setUpdatesEnabled(true);
     if (OnChange && fView->currentIndex().isValid()) FocusChanged(fView->currentIndex(), QModelIndex());
@@ -347,6 +366,7 @@ void TVelaBrowser::EnumerateNodesVisible() {
     if (node) fView->setRowHidden(idx.row(), idx.parent(), !node->NodeVisible);
     for (int r = fModel->rowCount(idx) - 1; r >= 0; --r) stack.push_back(fModel->index(r, 0, idx));
   }
+  if (!fRowFilter.isEmpty()) ApplyRowFilter();
 }
 
 void TVelaBrowser::CollapseAll() {
@@ -455,6 +475,11 @@ bool TVelaBrowser::ViewKeyPress(QKeyEvent* Event) {
       } else {
         fView->setExpanded(row, !fView->isExpanded(row));
       }
+      return true;
+    case Qt::Key_F2:
+      // Opens the focused cell as Enter does.
+      if (!fWithColumns || mods != Qt::NoModifier) return false;
+      ActivateCell(0, mods);
       return true;
     case Qt::Key_Insert:
       if (fInsertEnabled) Insert1Click();

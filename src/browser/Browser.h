@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "browser/ColumnSets.h"
+#include "browser/RowOrder.h"
 #include "framework/DragMenuTypes.h"
 #include "framework/VelaTypes.h"
 #include "platform/Messages.h"
 
 class QAction;
+class QLineEdit;
+class QTimer;
 class QMenu;
 class QPainter;
 class QStyleOptionViewItem;
@@ -115,6 +118,32 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   void WidthsChanged();
   // Writes the widths the user gave now (also done shortly after each change).
   void SaveWidths();
+
+  // ---- the rows' order and choice in the view (RowOrder.cpp); the
+  // objects' own order and the notifications stay as they are.
+  // Clicking a column title sorts the rows by that field, a second click
+  // reverses, a third returns to the objects' order. Off by default.
+  void SetRowSorting(bool Value);
+  bool RowSorting() const { return fRowSorting; }
+  const TRowSort& RowSort() const { return fRowSort; }
+  // Sorts by Sort (remembered under the settings key) or, when it is not
+  // active, puts the rows back into the objects' order.
+  void SetRowSort(const TRowSort& Sort);
+  // Sorts the rows again (rows whose texts changed move to their place).
+  void SortRows();
+  // The index of the sort field's column in Set, -1 when it has none.
+  int SortColumnIn(const TColumndefs* Set) const;
+  // Shows only the rows of which a cell contains Text (case-insensitive); empty shows all.
+  void SetRowFilter(const QString& Text);
+  const QString& RowFilter() const { return fRowFilter; }
+  bool RowMatches(const QModelIndex& Row) const;
+  // Top rows shown after the last filtering.
+  int ShownRows() const { return fShownRows; }
+  std::function<void(TVelaBrowser* Sender)> OnRowsShown;
+  // The search field above the list (Ctrl+F focuses it, Escape clears it). Hidden by default.
+  void SetSearchBarVisible(bool Value);
+  QLineEdit* SearchField() const { return fSearchField; }
+  void FocusSearchField();
 
   // ---- events
   std::function<bool(TVelaObject* s, bool& NodeVisible, int& CheckType)> OnAddnode;
@@ -240,6 +269,8 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
  protected:
   // Insert and Delete act the same when the frame itself has the keyboard.
   void keyPressEvent(class QKeyEvent* Event) override;
+  // Escape, Enter and Down in the search field.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   // Notification handlers (BrowserRefresh.cpp).
@@ -279,6 +310,17 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   void FilterChanged();
   // A new column set takes the widths remembered for it.
   void LoadWidths(TColumndefs* Set);
+  // Row order and filter (RowOrder.cpp).
+  void SortChildren(const QModelIndex& Parent);
+  QString SortTextOf(const QModelIndex& Row, bool& Has) const;
+  // Where a new row for Obj goes among Parent's rows while sorted (else Default).
+  int SortedPosition(const QModelIndex& Parent, TVelaObject* Obj, int Default);
+  // Hides the rows that do not match; true when any row under Parent is shown.
+  bool FilterChildren(const QModelIndex& Parent);
+  void ApplyRowFilter();
+  // A row's texts may have changed: sorting and filtering follow shortly.
+  void RowsMayHaveChanged();
+  void RowsTimerTimer();
   void Expanded(const QModelIndex& Index);
   void Collapsed(const QModelIndex& Index);
 
@@ -303,6 +345,13 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   bool fHideParamsBar = false;
   bool fDestroying = false;
   QString fSettingsKey;
+  bool fRowSorting = false;
+  TRowSort fRowSort;
+  QString fRowFilter;
+  int fShownRows = 0;
+  QLineEdit* fSearchField = nullptr;
+  bool fSearchShortcutEnabled = false;
+  QTimer* fRowsTimer = nullptr;
   class QTimer* fSaveTimer = nullptr;
   int fZoom = 100;
   uint16_t fLocalHeaderSize = 16;

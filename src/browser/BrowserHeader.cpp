@@ -69,8 +69,15 @@ void TBrowserView::SyncHeader() {
     TColumnDef* sortDef = set->Def(sortColumn);
     Sort_FK = sortDef ? sortDef->CProps.FK : FK_Undefined;
     Sort_FID = sortDef ? sortDef->CProps.ID : 0;
-    h->setSortIndicatorShown(sortColumn >= 0);
-    h->setSortIndicator(sortColumn >= 0 ? sortColumn : -1, fSortOrder);
+    if (fBrowser && fBrowser->RowSorting()) {
+      // The rows' own sort: the glyph stands on this row's column of the sort field.
+      const int column = fBrowser->SortColumnIn(set);
+      h->setSortIndicatorShown(column >= 0);
+      h->setSortIndicator(column, fBrowser->RowSort().Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    } else {
+      h->setSortIndicatorShown(sortColumn >= 0);
+      h->setSortIndicator(sortColumn >= 0 ? sortColumn : -1, fSortOrder);
+    }
     h->viewport()->update();
   } catch (...) {
   }
@@ -101,6 +108,10 @@ void TBrowserView::HeaderSectionResized(int Logical, int, int NewSize) {
 
 void TBrowserView::HeaderSectionClicked(int Logical) {
   if (!fWithColumns || !BModel() || QGuiApplication::keyboardModifiers() != Qt::NoModifier) return;
+  if (fBrowser && fBrowser->RowSorting()) {
+    ClickToSortRows(Logical);
+    return;
+  }
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return;
   TColumndefs* set = RowSet(current, true);
@@ -114,6 +125,28 @@ void TBrowserView::HeaderSectionClicked(int Logical) {
   SyncHeader();
   // The clicked column becomes the focused column.
   if (Logical < model()->columnCount(current.parent()) && selectionModel())
+    selectionModel()->setCurrentIndex(ClampToRowSet(current.sibling(current.row(), Logical)),
+                                      QItemSelectionModel::NoUpdate);
+}
+
+void TBrowserView::ClickToSortRows(int Logical) {
+  const QModelIndex row = HeaderRow();
+  TColumndefs* set = RowSet(row, true);
+  const TColumnDef* def = set ? set->Def(Logical) : nullptr;
+  if (!def) return;
+  // Ascending, then descending, then the objects' own order.
+  TRowSort sort = fBrowser->RowSort();
+  if (sort.Active && fBrowser->SortColumnIn(set) == Logical) {
+    if (!sort.Descending)
+      sort.Descending = true;
+    else
+      sort = TRowSort();
+  } else {
+    sort = TRowSort{true, def->CProps.Head, def->CProps.FK, def->CProps.ID, false};
+  }
+  fBrowser->SetRowSort(sort);
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && Logical < model()->columnCount(current.parent()) && selectionModel())
     selectionModel()->setCurrentIndex(ClampToRowSet(current.sibling(current.row(), Logical)),
                                       QItemSelectionModel::NoUpdate);
 }

@@ -580,6 +580,29 @@ void TBrowserModel::SetHasChildren(const QModelIndex& Index, bool Value) {
   emit ChildMarkChanged(Index);
 }
 
+void TBrowserModel::ReorderChildren(const QModelIndex& Parent, const std::vector<int>& Order) {
+  TBrowserNode* p = Parent.isValid() ? NodeOf(Parent) : fRoot.get();
+  if (!p || Order.size() != p->Children.size()) return;
+  bool same = true;
+  for (size_t i = 0; i < Order.size(); ++i) same = same && Order[i] == static_cast<int>(i);
+  if (same) return;
+  const QList<QPersistentModelIndex> parents{QPersistentModelIndex(Parent)};
+  emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<std::unique_ptr<TBrowserNode>> moved(Order.size());
+  for (size_t i = 0; i < Order.size(); ++i) moved[i] = std::move(p->Children[static_cast<size_t>(Order[i])]);
+  p->Children = std::move(moved);
+  Renumber(p, 0);
+  // Every persistent index names a node; the node knows its new place.
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before) after.append(IndexOf(NodeOf(index), index.column()));
+  changePersistentIndexList(before, after);
+  fLastNode = nullptr;
+  fColDefs.ForgetObjects();
+  emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+}
+
 void TBrowserModel::SetExpanded(const QModelIndex& Index, bool Value) {
   if (TBrowserNode* node = NodeOf(Index)) node->Expanded = Value;
 }

@@ -107,6 +107,9 @@ class TBrowserModel : public QAbstractItemModel {
   // Returns true when the node should be expanded (it is the root's node).
   bool FillChildren(const QModelIndex& Index, bool Anyway);
   void SetHasChildren(const QModelIndex& Index, bool Value);
+  // Puts Parent's rows into a new order: Order[i] is the row that goes to
+  // place i. Selection, focus and expansion move with their rows.
+  void ReorderChildren(const QModelIndex& Parent, const std::vector<int>& Order);
   void SetExpanded(const QModelIndex& Index, bool Value);
 
   TBrowserNode* NodeOf(const QModelIndex& Index) const;

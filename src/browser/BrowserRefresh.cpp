@@ -79,6 +79,7 @@ void TVelaBrowser::Invalidate(TVelaObject* Obj) {
   // Should the change alter the row's field layout, the repaint notices it
   // and the registry follows.
   if (Obj) fView->InvalidateObject(Obj, kAllStatus, kAllData, false);
+  RowsMayHaveChanged();
 }
 
 void TVelaBrowser::ObjectInserted(TVelaObject* Owner, TVelaObject* Sub) {
@@ -94,9 +95,11 @@ void TVelaBrowser::ObjectInserted(TVelaObject* Owner, TVelaObject* Sub) {
   const bool open = !row.isValid() || fView->isExpanded(row);
   if (open) {
     if (fModel->FindChild(row, Sub).isValid()) return;
-    const int position = std::min(Owner->SIndexof(Sub), fModel->rowCount(row));
+    // A sorted list takes the new row at its sorted place.
+    const int position = SortedPosition(row, Sub, std::min(Owner->SIndexof(Sub), fModel->rowCount(row)));
     const QModelIndex node = fModel->InsertNode(row, position, Sub, visible, check);
-    if (!visible) fView->setRowHidden(node.row(), node.parent(), true);
+    if (!visible || !RowMatches(node)) fView->setRowHidden(node.row(), node.parent(), true);
+    if (!fRowFilter.isEmpty()) ApplyRowFilter();
     if (row.isValid()) fView->ExpandRow(row);
     return;
   }
@@ -198,6 +201,8 @@ void TVelaBrowser::SubsDirty(TVelaObject* Obj) {
   } else if (row.isValid() && (wasOpen || Obj == RootObject())) {
     fView->ExpandRow(row);
   }
+  if (fRowSort.Active) SortChildren(row);
+  if (!fRowFilter.isEmpty()) ApplyRowFilter();
 }
 
 void TVelaBrowser::ObjectExchanged(TVelaObject* Old, TVelaObject* New) {

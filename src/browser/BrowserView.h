@@ -138,6 +138,8 @@ class TBrowserView : public QTreeView {
   friend class TVelaBrowser;
   void HeaderSectionResized(int Logical, int OldSize, int NewSize);
   void HeaderSectionClicked(int Logical);
+  // A title click while the frame sorts rows: ascending, descending, none.
+  void ClickToSortRows(int Logical);
   void RebuildRegistry();
   void RegisterRow(const QModelIndex& Row, const QRect& Band);
   QString LayoutKey() const;

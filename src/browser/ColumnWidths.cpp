@@ -44,7 +44,9 @@ void TBrowserView::FitTitles(TColumndefs* Set) {
   for (int i = 0; i < Set->Count(); ++i) {
     const TColumnDef* def = Set->Def(i);
     if (def->NotVisible || def->CProps.Head.isEmpty()) continue;
-    const int width = h->TitleWidth(def->CProps.Head, i == Set->CurrentSortColumn);
+    const bool sorted =
+        fBrowser && fBrowser->RowSorting() ? fBrowser->SortColumnIn(Set) == i : i == Set->CurrentSortColumn;
+    const int width = h->TitleWidth(def->CProps.Head, sorted);
     sets.GrowColumn(Set, i, UnzoomX(width));
   }
 }
@@ -84,6 +86,11 @@ void TVelaBrowser::SetSettingsKey(const QString& Key) {
   // Sets made before the key was known take their widths now.
   TColumnColl& sets = ColDefs();
   for (int i = 0; i < sets.Count(); ++i) LoadWidths(sets.Set(i));
+  // And the rows their remembered order.
+  if (fRowSorting && !Key.isEmpty()) {
+    const TRowSort sort = TRowSort::FromText(QSettings().value(QStringLiteral("Browser/%1/Sort").arg(Key)).toString());
+    if (sort.Active) SetRowSort(sort);
+  }
 }
 
 void TVelaBrowser::LoadWidths(TColumndefs* Set) {

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QTest>
@@ -14,7 +17,9 @@
 #include "SimulatedNetwork.h"
 #include "browser/BrowserHeader.h"
 #include "browser/ColumnSets.h"
+#include "browser/RowOrder.h"
 #include "common/QtPrinters.h"
+#include "devices/TyxCommands.h"
 
 namespace vela::testing {
 namespace {
@@ -91,6 +96,37 @@ class BoxListView : public SimulatedNetwork {
     QMouseEvent release(QEvent::MouseButtonRelease, to, w->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+  }
+
+  // The list's rows as shown, top to bottom (hidden rows left out), each
+  // read under Title.
+  QStringList ShownColumn(const QString& Title) {
+    QStringList out;
+    const QModelIndex root = View().rootIndex();
+    for (int r = 0; r < Model().rowCount(root); ++r) {
+      if (View().isRowHidden(r, root)) continue;
+      out << Cell(Model().index(r, 0, root), Title);
+    }
+    return out;
+  }
+  // The manager's boxes in its own order, by name.
+  QStringList ManagerOrder() {
+    QStringList out;
+    for (int i = 0; i < Boxes().BoxCount(); ++i) out << Boxes().BoxAt(i)->Name();
+    return out;
+  }
+  // Clicks the title of the focused row's column Title in the header.
+  void ClickTitle(const QString& Title) {
+    const QModelIndex cell = CellOf(View().HeaderRow(), Title);
+    ASSERT_TRUE(cell.isValid()) << Title.toStdString();
+    QHeaderView* h = View().header();
+    const int x = h->sectionViewportPosition(cell.column()) + h->sectionSize(cell.column()) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+  }
+  ::testing::AssertionResult Rename(int Box, const QString& Name) {
+    BoxOf(Box)->SetBoxName(Name);
+    if (WaitUntil([&] { return BoxOf(Box)->Name() == Name; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "box " << Box << " kept its name " << BoxOf(Box)->Name().toStdString();
   }
 
   void ClickRow(const QModelIndex& Row) {
@@ -206,6 +242,199 @@ TEST_F(BoxListView, DraggedWidthsAndTheWindowPlaceComeBackInTheNextRun) {
   Settle();
   EXPECT_EQ(CellWidth(RowOfBox(0), "IP"), before + 30);
   EXPECT_EQ(Window().geometry().size(), place.size());
+}
+
+// ---------------------------------------------------------------------------
+// Sorting and searching
+
+TEST_F(BoxListView, SortingByIpUniverseAndNameInTheViewLeavesTheManagersOrder) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  fConfig.FirstAddress = QHostAddress(QStringLiteral("127.0.0.8"));  // .8 .9 .10 .11
+  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 4));
+  const char* names[] = {"Box 10", "Box 2", "box 1", "Box 9"};
+  const int universes[] = {12, 3, 7, 40};  // shown from one: 13, 4, 8, 41
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(Rename(i, QString::fromLatin1(names[i])));
+    ASSERT_TRUE(SetPort(i, 0, P_Dmx_Out, tyxp_VelaPool, 0, universes[i]));
+  }
+  Settle();
+  const QStringList managerOrder = ManagerOrder();
+  ClickRow(RowOfBox(0));
+
+  struct Step {
+    const char* title;
+    QStringList shown;  // the column read top to bottom after the click
+  };
+  const Step steps[] = {
+      {"IP", {"127.0.0.8", "127.0.0.9", "127.0.0.10", "127.0.0.11"}},
+      {"IP", {"127.0.0.11", "127.0.0.10", "127.0.0.9", "127.0.0.8"}},
+      {"1:Universe", {"4", "8", "13", "41"}},
+      {"1:Universe", {"41", "13", "8", "4"}},
+      {"Name", {"box 1", "Box 2", "Box 9", "Box 10"}},
+  };
+  for (const Step& step : steps) {
+    ClickTitle(QString::fromLatin1(step.title));
+    EXPECT_EQ(ShownColumn(QString::fromLatin1(step.title)), step.shown) << step.title;
+    EXPECT_EQ(ManagerOrder(), managerOrder) << "the manager's list keeps its order";
+  }
+  // The header shows the glyph on the sorted column.
+  EXPECT_EQ(View().header()->sortIndicatorSection(), CellOf(View().HeaderRow(), "Name").column());
+
+  // A changed name moves its row to its place; a new box lands in its place.
+  ASSERT_TRUE(Rename(1, QStringLiteral("Box 95")));
+  EXPECT_TRUE(WaitUntil([&] {
+    return ShownColumn("Name") == QStringList({"box 1", "Box 9", "Box 10", "Box 95"});
+  })) << ShownColumn("Name").join(", ").toStdString();
+  boxsim::TBoxSimConfig late = fConfig;
+  late.Boxes = 1;
+  late.Kinds = {E_Tyx2_100};  // a MAC of its own
+  late.FirstAddress = QHostAddress(QStringLiteral("127.0.0.20"));
+  boxsim::TSimLog lateLog;
+  boxsim::TBoxSimulator newcomer(late, lateLog);
+  ASSERT_TRUE(newcomer.Start());
+  ASSERT_TRUE(WaitForRows(5));
+  const QString newName = Boxes().BoxAt(4)->Name();
+  QStringList expected = {"box 1", "Box 9", "Box 10", "Box 95", newName};
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const QString& a, const QString& b) { return NaturalCompare(a, b) < 0; });
+  EXPECT_EQ(ShownColumn("Name"), expected);
+  EXPECT_EQ(Boxes().BoxAt(4)->Name(), newName) << "the newcomer is last in the manager's list";
+
+  // The third click returns to the manager's order.
+  ClickTitle("Name");
+  ClickTitle("Name");
+  QStringList managerNames;
+  for (int i = 0; i < Boxes().BoxCount(); ++i) managerNames << Boxes().BoxAt(i)->Name();
+  EXPECT_EQ(ShownColumn("Name"), managerNames);
+  EXPECT_FALSE(Browser().RowSort().Active);
+  newcomer.Stop();
+}
+
+TEST_F(BoxListView, TheSortChoiceIsRememberedForTheNextRun) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 3));
+  Settle();
+  ClickRow(RowOfBox(0));
+  ClickTitle("IP");
+  ClickTitle("IP");
+  const QStringList shown = ShownColumn("IP");
+  fWindow.reset();
+  TMainWindowOptions options = LoopbackOptions();
+  options.Net.StatusPort = fConfig.StatusPort;
+  options.Net.AnnouncePort = fConfig.AnnouncePort;
+  fWindow = std::make_unique<TBasicVelaAppForm1>(options);
+  fWindow->show();
+  ASSERT_TRUE(WaitForRows(3));
+  EXPECT_TRUE(Browser().RowSort().Active);
+  EXPECT_TRUE(Browser().RowSort().Descending);
+  EXPECT_EQ(ShownColumn("IP"), shown);
+}
+
+TEST_F(BoxListView, TheSearchFieldShowsTheRowsWithACellThatContainsTheText) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 4));
+  ASSERT_TRUE(Rename(0, QStringLiteral("Truss Left")));
+  ASSERT_TRUE(Rename(1, QStringLiteral("Dimmers")));
+  ASSERT_TRUE(Rename(2, QStringLiteral("truss right")));
+  ASSERT_TRUE(Rename(3, QStringLiteral("FOH")));
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  ClickRow(RowOfBox(0));
+  QLineEdit* search = Browser().SearchField();
+  ASSERT_TRUE(search->isVisible());
+  QTest::keyClick(&View(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(search->hasFocus());
+
+  struct Case {
+    const char* typed;
+    QStringList shown;
+  };
+  const Case cases[] = {
+      {"TRUSS", {"Truss Left", "truss right"}},                        // any case
+      {"127.0.0.1", {"Truss Left", "Dimmers", "truss right", "FOH"}},  // the IP cells
+      {"02:56:4C:80", {"Dimmers", "FOH"}},                             // the TYX8s' MACs
+      {"nothing like this", {}},
+  };
+  for (const Case& c : cases) {
+    search->clear();
+    QTest::keyClicks(search, QString::fromLatin1(c.typed));
+    QStringList shown = ShownColumn("Name");
+    EXPECT_EQ(shown, c.shown) << c.typed;
+    EXPECT_EQ(Browser().ShownRows(), c.shown.size()) << c.typed;
+  }
+  // Escape clears the search: every row is back.
+  QTest::keyClick(search, Qt::Key_Escape);
+  EXPECT_TRUE(search->text().isEmpty());
+  EXPECT_EQ(ShownColumn("Name").size(), 4);
+  // A row that comes to match while a search stands shows up.
+  QTest::keyClicks(search, "stage");
+  EXPECT_TRUE(ShownColumn("Name").isEmpty());
+  ASSERT_TRUE(Rename(3, QStringLiteral("Stage FOH")));
+  EXPECT_TRUE(WaitUntil([&] { return ShownColumn("Name") == QStringList({"Stage FOH"}); }));
+  // Escape on the empty field hands the keyboard back to the list.
+  QTest::keyClick(search, Qt::Key_Escape);
+  QTest::keyClick(search, Qt::Key_Escape);
+  EXPECT_TRUE(View().hasFocus());
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 3));
+  ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_VelaPool, 0, 4));
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  Settle();
+  const QModelIndex universe = CellOf(RowOfBox(0), "1:Universe");
+  View().scrollTo(universe);
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, View().visualRect(universe).center());
+  ASSERT_EQ(View().currentIndex(), universe);
+  QTest::keyClick(&View(), Qt::Key_F2);
+  ASSERT_TRUE(WaitUntil([&] { return Browser().MyEditLink != nullptr; }, 1000)) << "F2 opened no editor";
+  QWidget* editor = Browser().MyEditLink;
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, "9");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(WaitUntil([&] { return Sim().Box(0).Ports[0].Universe == 8; })) << "shown from one: 9 is 8";
+  EXPECT_TRUE(WaitUntil([&] { return Cell(RowOfBox(0), "1:Universe") == "9"; }));
+
+  // Ctrl+I: one identify command to each selected box, none to the others.
+  Commands.clear();
+  const QModelIndex first = RowOfBox(0), third = RowOfBox(2);
+  View().horizontalScrollBar()->setValue(0);
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, View().visualRect(CellOf(first, "Name")).center());
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    View().visualRect(CellOf(third, "Name")).center());
+  QTest::keyClick(&View(), Qt::Key_I, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return CommandCount(Commands, TC_Identify) >= 2; }));
+  QTest::qWait(200);
+  std::vector<QByteArray> identified;
+  for (const QByteArray& d : Commands)
+    if (CommandCount({d}, TC_Identify) == 1) identified.push_back(d);
+  ASSERT_EQ(identified.size(), 2u);
+  EXPECT_EQ(identified[0], BuildIdentifyCommand(Sim().Box(0).Mac()));
+  EXPECT_EQ(identified[1], BuildIdentifyCommand(Sim().Box(2).Mac()));
+}
+
+// ---------------------------------------------------------------------------
+// Status bar
+
+TEST_F(BoxListView, TheStatusBarCountsTheBoxesAndNamesTheInterface) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 3));
+  // Boxes that need a restart read "Save Changes" in their status cell.
+  int restart = 0;
+  for (int i = 0; i < 3; ++i) restart += Cell(RowOfBox(i), "Status") == "Save Changes" ? 1 : 0;
+  const QString counts =
+      QStringLiteral("3 boxes \u00B7 3 alive \u00B7 0 not alive \u00B7 %1 need restart").arg(restart);
+  EXPECT_TRUE(WaitUntil([&] { return Window().CountsLabel->text() == counts; }, 2500))
+      << Window().CountsLabel->text().toStdString();
+  EXPECT_TRUE(Window().CountsLabel->isVisible());
+  // The window runs on 127.0.0.1: the loopback interface.
+  EXPECT_TRUE(Window().InterfaceLabel->text().startsWith("Network: lo (127.0.0.1"))
+      << Window().InterfaceLabel->text().toStdString();
 }
 
 }  // namespace
