@@ -11,6 +11,7 @@
 #include "app/NoNameForm.h"
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
+#include "boxsetup/Channelmap.h"
 #include "boxsetup/SetIp.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
@@ -34,8 +35,10 @@ TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* pare
 
 TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   SaveWindowLayout();
-  // Tool windows show objects of the tree: they go first.
+  // Tool windows and output maps show objects of the tree: they go first.
   SaveAndCloseToolWindows();
+  CloseOutputForms();
+  UninstallOutputMapHook();
   FrameworkHooks().ObjectWindow = nullptr;
   if (TNoNameWindow::DockSite() == this) TNoNameWindow::DockSite() = nullptr;
   // The browser lets go of the tree before the tree goes.
@@ -107,6 +110,8 @@ void TBasicVelaAppForm1::FormCreate() {
   // A box's Set IP dialog opens over this window (the browser frame brings
   // the message boxes and the cell editors itself).
   TyxIpDialogHook() = [this](TIpSettings& settings) { return EditIpSettings(this, settings); };
+  // "Show Output", "Show Input" and "Show Block content" open output maps.
+  InstallOutputMapHook();
 
   fBoxes = TTyxBoxes::Create(fOptions.CreateDummy);
   fBoxes->SetNetOptions(fOptions.Net);
@@ -206,6 +211,8 @@ void TBasicVelaAppForm1::SaveAndCloseToolWindows() {
 
 void TBasicVelaAppForm1::closeEvent(QCloseEvent* Event) {
   SaveAndCloseToolWindows();
+  // Output maps are windows of their own: they would keep the program running.
+  CloseOutputForms();
   TBasicVelaAppForm::closeEvent(Event);
 }
 
