@@ -2,63 +2,127 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/CodePages.h"
 
 namespace vela {
 
 namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kCrLf("\r\n");
+
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+template <class Section>
+bool Named(const Section& s, const QString& name) {
+  return !s.Erased && SameName(s.Name, name);
+}
+
+// The file cut into lines, each with its own line end (the last one may have none).
+std::vector<QByteArray> SplitLines(const QByteArray& bytes) {
+  std::vector<QByteArray> lines;
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    const qsizetype newline = bytes.indexOf('\n', start);
+    const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
+    lines.push_back(bytes.mid(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// A line without its line end.
+QByteArray LineContent(const QByteArray& raw) {
+  QByteArray content = raw;
+  if (content.endsWith('\n')) content.chop(1);
+  if (content.endsWith('\r')) content.chop(1);
+  return content;
+}
+
+// The line end of a line as read: CR LF, LF or none.
+QByteArray LineEnd(const QByteArray& raw) {
+  if (raw.endsWith(kCrLf)) return kCrLf;
+  return raw.endsWith('\n') ? QByteArray("\n") : QByteArray();
+}
+
 }  // namespace
 
 TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName)) {}
 
+QString TIniFile::Decode(const QByteArray& bytes) const {
+  return fEncoding == TEncoding::Utf8WithBom ? QString::fromUtf8(bytes) : AnsiToString(bytes);
+}
+
+QByteArray TIniFile::Encode(const QString& text) const {
+  return fEncoding == TEncoding::Utf8WithBom ? text.toUtf8() : StringToAnsi(text);
+}
+
 bool TIniFile::Load() {
   fLeadingLines.clear();
   fSections.clear();
+  fEncoding = TEncoding::Ansi;
+  fLineEnd = kCrLf;
   QFile file(fFileName);
   if (!file.exists()) return true;
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  const QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : AnsiToString(bytes);
+  QByteArray bytes = file.readAll();
+  if (bytes.startsWith(kUtf8Bom)) {
+    fEncoding = TEncoding::Utf8WithBom;
+    bytes.remove(0, kUtf8Bom.size());
+  }
 
-  QStringList lines = text.split(QLatin1Char('\n'));
-  // A final line end leaves one empty piece behind it.
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-  for (QString line : lines) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  const std::vector<QByteArray> lines = SplitLines(bytes);
+  if (!lines.empty() && !LineEnd(lines.front()).isEmpty()) fLineEnd = LineEnd(lines.front());
+  for (const QByteArray& raw : lines) {
+    const QString line = Decode(LineContent(raw));
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-      fSections.push_back({trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+      fSections.push_back({trimmed.mid(1, trimmed.size() - 2).trimmed(), raw, {}});
       continue;
     }
     if (fSections.empty()) {
       // Lines before the first section belong to no section; they are kept, not read.
-      fLeadingLines << line;
+      fLeadingLines.push_back(raw);
       continue;
     }
+    TLine entry{raw, false, {}, {}};
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals > 0 && !trimmed.startsWith(QLatin1Char(';')))
-      fSections.back().Entries.push_back({true, line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
-    else
-      fSections.back().Entries.push_back({false, line, {}});
+    const QString key = equals < 0 ? QString() : line.left(equals).trimmed();
+    // A comment, or a line with no key before "=", is no entry: it is kept as it stands.
+    if (!key.isEmpty() && !trimmed.startsWith(QLatin1Char(';'))) {
+      entry.IsEntry = true;
+      entry.Key = key;
+      entry.Value = line.mid(equals + 1).trimmed();
+    }
+    fSections.back().Lines.push_back(std::move(entry));
   }
   return true;
 }
 
 bool TIniFile::Save() const {
-  QString text;
-  const QString crlf = QStringLiteral("\r\n");
-  for (const QString& line : fLeadingLines) text += line + crlf;
+  QByteArray out;
+  if (fEncoding == TEncoding::Utf8WithBom) out += kUtf8Bom;
+  const qsizetype start = out.size();
+  auto append = [&](const QByteArray& line) {
+    // A line before this one that had no line end of its own (the old last
+    // line) gets one, so the two never run together.
+    if (out.size() > start && !out.endsWith('\n')) out += fLineEnd;
+    out += line;
+  };
+  for (const QByteArray& line : fLeadingLines) append(line);
   for (const TSection& section : fSections) {
-    text += QLatin1Char('[') + section.Name + QLatin1Char(']') + crlf;
-    for (const TEntry& entry : section.Entries)
-      text += entry.IsEntry ? entry.Key + QLatin1Char('=') + entry.Value + crlf : entry.Key + crlf;
+    if (section.Erased) continue;
+    append(section.HeaderRaw.isEmpty() ? Encode(QLatin1Char('[') + section.Name + QLatin1Char(']')) + fLineEnd
+                                       : section.HeaderRaw);
+    for (const TLine& line : section.Lines)
+      append(line.Raw.isEmpty() ? Encode(line.Key + QLatin1Char('=') + line.Value) + fLineEnd : line.Raw);
   }
+
   QSaveFile file(fFileName);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = StringToAnsi(text);
-  if (file.write(bytes) != bytes.size()) {
+  if (file.write(out) != out.size()) {
     file.cancelWriting();
     return false;
   }
@@ -67,7 +131,7 @@ bool TIniFile::Save() const {
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& section) const {
   for (const TSection& s : fSections)
-    if (SameName(s.Name, section)) return &s;
+    if (Named(s, section)) return &s;
   return nullptr;
 }
 
@@ -75,8 +139,8 @@ TIniFile::TSection* TIniFile::FindSection(const QString& section) {
   return const_cast<TSection*>(static_cast<const TIniFile*>(this)->FindSection(section));
 }
 
-const TIniFile::TEntry* TIniFile::FindEntry(const TSection& section, const QString& key) {
-  for (const TEntry& e : section.Entries)
+const TIniFile::TLine* TIniFile::FindEntry(const TSection& section, const QString& key) {
+  for (const TLine& e : section.Lines)
     if (e.IsEntry && SameName(e.Key, key)) return &e;
   return nullptr;
 }
@@ -84,7 +148,7 @@ const TIniFile::TEntry* TIniFile::FindEntry(const TSection& section, const QStri
 QStringList TIniFile::Sections() const {
   QStringList names;
   for (const TSection& s : fSections)
-    if (!names.contains(s.Name, Qt::CaseInsensitive)) names << s.Name;
+    if (!s.Erased && !names.contains(s.Name, Qt::CaseInsensitive)) names << s.Name;
   return names;
 }
 
@@ -94,8 +158,8 @@ QStringList TIniFile::Keys(const QString& section) const {
   QStringList keys;
   // A section that appears twice reads as one.
   for (const TSection& s : fSections) {
-    if (!SameName(s.Name, section)) continue;
-    for (const TEntry& e : s.Entries)
+    if (!Named(s, section)) continue;
+    for (const TLine& e : s.Lines)
       if (e.IsEntry && !keys.contains(e.Key, Qt::CaseInsensitive)) keys << e.Key;
   }
   return keys;
@@ -103,14 +167,14 @@ QStringList TIniFile::Keys(const QString& section) const {
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const {
   for (const TSection& s : fSections)
-    if (SameName(s.Name, section) && FindEntry(s, key)) return true;
+    if (Named(s, section) && FindEntry(s, key)) return true;
   return false;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
   for (const TSection& s : fSections) {
-    if (!SameName(s.Name, section)) continue;
-    if (const TEntry* e = FindEntry(s, key)) return e->Value;
+    if (!Named(s, section)) continue;
+    if (const TLine* e = FindEntry(s, key)) return e->Value;
   }
   return defaultValue;
 }
@@ -122,18 +186,33 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int defaul
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  TSection* s = FindSection(section);
-  if (!s) {
-    fSections.push_back({section, {}});
-    s = &fSections.back();
-  }
-  for (TEntry& e : s->Entries) {
-    if (e.IsEntry && SameName(e.Key, key)) {
-      e.Value = value;
-      return;
+  // The first section of that name that has the key, as ReadString finds it.
+  for (TSection& s : fSections) {
+    if (!Named(s, section)) continue;
+    for (TLine& e : s.Lines) {
+      if (e.IsEntry && SameName(e.Key, key)) {
+        if (e.Value == value) return;  // unchanged: the line stays as it was read
+        e.Value = value;
+        e.Raw.clear();
+        return;
+      }
     }
   }
-  s->Entries.push_back({true, key, value});
+  TSection* s = FindSection(section);
+  if (!s) {
+    const auto erased = std::find_if(fSections.begin(), fSections.end(),
+                                     [&](const TSection& e) { return e.Erased && SameName(e.Name, section); });
+    if (erased != fSections.end()) {
+      // Back at its old place; the old header line stays when it names the section alike.
+      if (erased->Name != section) erased->HeaderRaw.clear();
+      *erased = {section, erased->HeaderRaw, {}, false};
+      s = &*erased;
+    } else {
+      fSections.push_back({section, {}, {}, false});
+      s = &fSections.back();
+    }
+  }
+  s->Lines.push_back({{}, true, key, value});
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -141,7 +220,15 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
 }
 
 void TIniFile::EraseSection(const QString& section) {
-  std::erase_if(fSections, [&](const TSection& s) { return SameName(s.Name, section); });
+  bool first = true;
+  for (TSection& s : fSections) {
+    if (s.Erased || !SameName(s.Name, section)) continue;
+    // Only the first keeps a place to come back to; later repeats are gone for good.
+    s.Erased = true;
+    s.Lines.clear();
+    if (!first) s.Name.clear();
+    first = false;
+  }
 }
 
 }  // namespace vela

@@ -249,8 +249,42 @@ TEST_F(TyxBoxesTest, OnInsertedIsToldOfNewAndFirstDetectedBoxesOnly) {
   EXPECT_EQ(inserted[0], box);
 }
 
+// What the list shows of a box, as text, for comparing before and after.
+QString Snapshot(TCustomTyxBox* box) {
+  QStringList parts{box->Name(),
+                    box->MacText(),
+                    box->IpStr(),
+                    box->KindText(),
+                    box->GetVersionStr(),
+                    box->StatusText(),
+                    QString::number(box->DefaultIp()),
+                    QString::number(box->DefaultMask()),
+                    QString::number(box->UseDHCP())};
+  if (box->InheritsFrom(TTyxBox::StaticClass())) {
+    auto* full = static_cast<TTyxBox*>(box);
+    parts << QString::number(full->LedsLevel()) << QString::number(full->WebDisabled());
+    for (const TTyxPort& port : full->TyxPorts()) {
+      const TOnePortSetup::TBytes confirmed = port.Setup.ToBytes();
+      const TOnePortSetup::TBytes pending = port.NewSetup.ToBytes();
+      parts << QByteArray(reinterpret_cast<const char*>(confirmed.data()), confirmed.size()).toHex()
+            << QByteArray(reinterpret_cast<const char*>(pending.data()), pending.size()).toHex();
+    }
+  }
+  return parts.join('|');
+}
+
 TEST_F(TyxBoxesTest, DatagramsThatAreNoReportNameNoBoxAndNeverHarmTheList) {
-  Feed(Report(RT_TwoPortBox, Mac(0x10, 1), "Kept"), kIp(127, 0, 0, 1));
+  Feed(Report(RT_TwoPortBox, Mac(0x10, 1), "Kept", 3), kIp(127, 0, 0, 1));
+  Feed(Report(RT_EightPortBox, Mac(0x10, 3), "Eight kept", 9), kIp(127, 0, 0, 3));
+  Feed(Report(RT_TwoPortBox, Mac(0x02, 4), "Tyx2-10 kept", 1), kIp(127, 0, 0, 4));
+  const int known = Boxes().BoxCount();
+  ASSERT_EQ(known, 3);
+  std::vector<TCustomTyxBox*> boxes;
+  QStringList before;
+  for (int i = 0; i < known; ++i) {
+    boxes.push_back(Boxes().BoxAt(i));
+    before << Snapshot(Boxes().BoxAt(i));
+  }
   const TEmac mac = Mac(0x10, 1);
   // The tool's own commands come back through the group.
   const QByteArray own[] = {
@@ -269,9 +303,13 @@ TEST_F(TyxBoxesTest, DatagramsThatAreNoReportNameNoBoxAndNeverHarmTheList) {
     Feed(d, kIp(127, 0, 1, uint8_t(i)));
     Boxes().HandleAnnouncementDatagram(Span(d), kIp(127, 0, 2, uint8_t(i)));
   }
-  ASSERT_GE(Boxes().BoxCount(), 1);
-  EXPECT_EQ(Boxes().BoxAt(0)->Name(), QStringLiteral("Kept"));
-  EXPECT_EQ(Boxes().GetBox(Mac(0x10, 1)), Boxes().BoxAt(0));
+  // Every box is still there, in its place, found by its MAC, and shows what it showed.
+  ASSERT_GE(Boxes().BoxCount(), known);
+  for (int i = 0; i < known; ++i) {
+    EXPECT_EQ(Boxes().BoxAt(i), boxes[i]) << i;
+    EXPECT_EQ(Boxes().GetBox(boxes[i]->BoxMac()), boxes[i]) << i;
+    EXPECT_EQ(Snapshot(boxes[i]), before[i]) << i;
+  }
 }
 
 TEST_F(TyxBoxesTest, TheAliveTickTakesSilentBoxesDownAndAReportBringsThemBack) {
@@ -453,6 +491,63 @@ TEST_F(PredefinedTest, LoadingMarksAKnownBoxAndSkipsBadEntries) {
   EXPECT_TRUE(Boxes().LoadPredefined(fDir.filePath(QStringLiteral("none.def")), QStringLiteral("WanBoxes")));
   EXPECT_EQ(Boxes().BoxCount(), 2);
 }
+
+// StorePredefined rewrites the whole file: everything it does not own comes
+// back byte for byte, in the encoding the file was read in.
+struct TRoundTripCase {
+  const char* what;
+  QByteArray before;
+  QByteArray after;
+};
+
+class PredefinedRoundTripTest : public PredefinedTest, public ::testing::WithParamInterface<TRoundTripCase> {};
+
+// What the tool writes for its one WAN box at 127.0.0.20 (ranges 1-24 and 100-512).
+const QByteArray kOwnedWanBoxes("[WanBoxes]\r\n127.0.0.20=TYX2-10-00:00:00\r\n");
+const QByteArray kOwnedRanges("[127.0.0.20]\r\nMin1=1\r\nMax1=24\r\nMin2=100\r\nMax2=512\r\n");
+
+TEST_P(PredefinedRoundTripTest, KeepsEveryByteItDoesNotOwn) {
+  const TRoundTripCase& c = GetParam();
+  Write(c.before);
+  TTyxBox* box = Boxes().AddTyx2();
+  Boxes().SetBoxIp(box, QStringLiteral("127.0.0.20"));
+  Boxes().SetMaxMin(box, 1, 24, 100, 512);
+  ASSERT_TRUE(Boxes().StorePredefined(Path(), QStringLiteral("WanBoxes")));
+  EXPECT_EQ(Read(), c.after) << c.what;
+  // A second store changes nothing.
+  ASSERT_TRUE(Boxes().StorePredefined(Path(), QStringLiteral("WanBoxes")));
+  EXPECT_EQ(Read(), c.after) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PredefinedRoundTripTest,
+    ::testing::Values(TRoundTripCase{"blank keys stay unparsed lines", "[Other]\r\n  =x\r\n=y\r\n \t= z \r\nKey=v\r\n",
+                                     "[Other]\r\n  =x\r\n=y\r\n \t= z \r\nKey=v\r\n" + kOwnedWanBoxes + kOwnedRanges},
+                      TRoundTripCase{"comments, blank and unparsed lines, spacing",
+                                     "; before any section\r\n[ Other ]\r\n; Key=commented\r\n\r\nno equals sign\r\n"
+                                     "Key = spaced value \r\n[WanBoxes]\r\n127.0.0.9 = old box\r\n[Last]\r\nA=1\r\n",
+                                     "; before any section\r\n[ Other ]\r\n; Key=commented\r\n\r\nno equals sign\r\n"
+                                     "Key = spaced value \r\n" +
+                                         kOwnedWanBoxes + "[Last]\r\nA=1\r\n" + kOwnedRanges},
+                      TRoundTripCase{"UTF-8 with its mark and characters outside Windows-1252",
+                                     "\xEF\xBB\xBF[B\xC3\xBChne]\r\nName=\xD0\x97\xD0\xB0\xD0\xBB \xE2\x84\x96"
+                                     "1 \xE2\x98\x83\r\n",
+                                     "\xEF\xBB\xBF[B\xC3\xBChne]\r\nName=\xD0\x97\xD0\xB0\xD0\xBB \xE2\x84\x96"
+                                     "1 \xE2\x98\x83\r\n" +
+                                         kOwnedWanBoxes + kOwnedRanges},
+                      TRoundTripCase{"Windows-1252 stays Windows-1252, undefined bytes too",
+                                     "[B\xFChne]\r\nName=Saal \x80 \x81\x8D\r\n",
+                                     "[B\xFChne]\r\nName=Saal \x80 \x81\x8D\r\n" + kOwnedWanBoxes + kOwnedRanges},
+                      TRoundTripCase{"LF line ends stay LF, also in the lines the tool writes",
+                                     "[Other]\nA=1\n\nB=2\n[WanBoxes]\n127.0.0.20=TYX2-10-00:00:00\n",
+                                     "[Other]\nA=1\n\nB=2\n[WanBoxes]\n127.0.0.20=TYX2-10-00:00:00\n"
+                                     "[127.0.0.20]\nMin1=1\nMax1=24\nMin2=100\nMax2=512\n"},
+                      TRoundTripCase{"a last line without an end, the tool's section before it",
+                                     "[WanBoxes]\r\n127.0.0.20=old name\r\n[Other]\r\nA=1",
+                                     kOwnedWanBoxes + "[Other]\r\nA=1\r\n" + kOwnedRanges},
+                      TRoundTripCase{"a last line without an end gets one only when a section must follow it",
+                                     "[Other]\r\nA=1", "[Other]\r\nA=1\r\n" + kOwnedWanBoxes + kOwnedRanges}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------------------
 // Sockets on loopback
