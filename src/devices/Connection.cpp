@@ -59,7 +59,7 @@ void TConnection::SetActive(bool Value) {
 
 void TConnection::SetIsDetected(bool Value) {
   if (Value == IsDetected()) return;
-  SetStatus(ST(1), Value);
+  SetStatus(ST_1, Value);
   SetDataChanged(FK_Undefined, 0, false);
   FireDetectedChanged();
 }

@@ -68,7 +68,7 @@ class TConnection : public TVelanetObject {
   // True also makes the connection alive.
   void SetActive(bool Value);
   // Status bit ST_1.
-  bool IsDetected() const { return GetStatus(ST(1)); }
+  bool IsDetected() const { return GetStatus(ST_1); }
   virtual void SetIsDetected(bool Value);
   virtual bool Connected() { return fConnected; }
   virtual void SetConnected(bool Value);

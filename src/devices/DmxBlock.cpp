@@ -37,7 +37,7 @@ QString SourceKindText(int Kind) {
 VELA_CLASS_IMPL(TDmxBlock, TVelanetObject)
 
 // A block starts disabled, which reads as all off.
-TDmxBlock::TDmxBlock() { fStatus = TStBits{ST(4)}; }
+TDmxBlock::TDmxBlock() { fStatus = TStBits{ST_4}; }
 
 TDmxBlock::~TDmxBlock() { FreeObj(FACNDevs); }
 
@@ -138,7 +138,7 @@ bool TDmxBlock::LastNetBufferChanged() {
 void TDmxBlock::ClearLevels() {
   if (std::all_of(fBuffer.begin(), fBuffer.end(), [](uint8_t v) { return v == 0; })) return;
   fBuffer.fill(0);
-  SetStatusDataDirty(DT(2));
+  SetStatusDataDirty(DT_2);
   if (OnChanged) OnChanged(this);
 }
 
@@ -148,7 +148,7 @@ void TDmxBlock::ClearLevels() {
 void TDmxBlock::SetLastChanged(TDateTime Value) {
   FLastChanged = Value;
   FLastSeen = Value;
-  SetStatusDataDirty(DT(2));
+  SetStatusDataDirty(DT_2);
   if (OnChanged) OnChanged(this);
 }
 
@@ -185,9 +185,9 @@ void TDmxBlock::SetEnabled(bool Value) {
 }
 
 TDmxActivestate TDmxBlock::ActiveState() const {
-  if (GetStatus(ST(2))) return DmxUpdated;
-  if (GetStatus(ST(1))) return Dmx_Active;
-  if (!GetStatus(ST(4))) return Dmx_Passive;
+  if (GetStatus(ST_2)) return DmxUpdated;
+  if (GetStatus(ST_1)) return Dmx_Active;
+  if (!GetStatus(ST_4)) return Dmx_Passive;
   return DMX_AllOff;
 }
 
@@ -197,12 +197,12 @@ void TDmxBlock::SetActiveState(TDmxActivestate Value) {
     FLastChanged = 0;
   }
   if (Value == DMX_AllOff || (Value == Dmx_Passive && !FEnabled)) {
-    SetStatus(TStBits{ST(1), ST(2)}, false);
-    SetStatus(ST(4), true);
+    SetStatus(TStBits{ST_1, ST_2}, false);
+    SetStatus(ST_4, true);
   } else {
-    SetStatus(ST(1), Value > Dmx_Passive);
-    SetStatus(ST(2), Value == DmxUpdated);
-    SetStatus(ST(4), false);
+    SetStatus(ST_1, Value > Dmx_Passive);
+    SetStatus(ST_2, Value == DmxUpdated);
+    SetStatus(ST_4, false);
   }
 }
 
@@ -477,11 +477,10 @@ void TDmxBlock::SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const voi
 uint16_t TDmxBlock::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
   Arr.clear();
   int n = 0;
-  SetArrData(Arr, 0, FK_Special, BF_Position, QStringLiteral("Block"), 40, {}, TStBits{ST(1), ST(2), ST(4)}, {},
-             nullptr);
+  SetArrData(Arr, 0, FK_Special, BF_Position, QStringLiteral("Block"), 40, {}, TStBits{ST_1, ST_2, ST_4}, {}, nullptr);
   AddArrData(Arr, n, FK_Bool, BF_Enabled, QStringLiteral("Enabled"), 50, {}, {}, {}, nullptr);
   if (IsInput()) AddArrData(Arr, n, FK_Special, BF_Source, QStringLiteral("Source"), 160, {}, {}, {}, nullptr);
-  AddArrData(Arr, n, FK_Graphic, 0, QStringLiteral("Content"), FBlockSize, {}, {}, TDtBits{DT(2)}, nullptr);
+  AddArrData(Arr, n, FK_Graphic, 0, QStringLiteral("Content"), FBlockSize, {}, {}, TDtBits{DT_2}, nullptr);
   return static_cast<uint16_t>(n + 1);
 }
 
@@ -520,7 +519,7 @@ void TDmxBlock::ExecCommand(uint32_t Command, uint32_t Data) {
 
 void TDmxBlock::Dispatch(TMessage& Message) {
   if (Message.Msg == VM_DeviceState && Message.WParam == VMP_Off) {
-    SetStatus(TStBits{ST(1), ST(2)}, false);
+    SetStatus(TStBits{ST_1, ST_2}, false);
     return;
   }
   TVelanetObject::Dispatch(Message);

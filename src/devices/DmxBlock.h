@@ -97,8 +97,8 @@ class TDmxBlock : public TVelanetObject {
   TDmxActivestate ActiveState() const;
   void SetActiveState(TDmxActivestate Value);
   // Status bit ST_3.
-  bool OutputRestricted() const { return GetStatus(ST(3)); }
-  void SetOutputRestricted(bool Value) { SetStatus(ST(3), Value); }
+  bool OutputRestricted() const { return GetStatus(ST_3); }
+  void SetOutputRestricted(bool Value) { SetStatus(ST_3, Value); }
   // 4 disabled, 2 active, 3 updated, else 1.
   int GetStateindex() override;
 

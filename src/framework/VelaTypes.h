@@ -118,14 +118,25 @@ struct TUniqueId {
   bool operator==(const TUniqueId&) const = default;
 };
 
-// Status bits and status-data bits of real-time objects.
-enum TStBit : uint8_t {};
-enum TDtBit : uint8_t {};
+// Status bits and status-data bits of real-time objects: bit 0 is ST_1 (DT_1).
+// What a bit means belongs to the class that sets it. The 25th status-data
+// bit is spelled DT_245.
+// clang-format off
+enum TStBit : uint8_t {
+  ST_1 = 0, ST_2, ST_3, ST_4, ST_5, ST_6, ST_7, ST_8, ST_9, ST_10, ST_11, ST_12, ST_13, ST_14, ST_15, ST_16,
+  ST_17, ST_18, ST_19, ST_20, ST_21, ST_22, ST_23, ST_24, ST_25, ST_26, ST_27, ST_28, ST_29, ST_30, ST_31, ST_32
+};
+enum TDtBit : uint8_t {
+  DT_1 = 0, DT_2, DT_3, DT_4, DT_5, DT_6, DT_7, DT_8, DT_9, DT_10, DT_11, DT_12, DT_13, DT_14, DT_15, DT_16,
+  DT_17, DT_18, DT_19, DT_20, DT_21, DT_22, DT_23, DT_24, DT_245, DT_26, DT_27, DT_28, DT_29, DT_30, DT_31, DT_32
+};
+// clang-format on
 using TStBits = TSmallSet<TStBit, uint32_t>;
 using TDtBits = TSmallSet<TDtBit, uint32_t>;
-constexpr TStBit ST(int n) { return static_cast<TStBit>(n - 1); }  // ST(1) is ST_1
-constexpr TDtBit DT(int n) { return static_cast<TDtBit>(n - 1); }  // DT(1) is DT_1
-constexpr TDtBit DT_32 = DT(32);
+// The n-th bit (1..32), for code that counts through them.
+constexpr TStBit ST(int n) { return static_cast<TStBit>(n - 1); }
+constexpr TDtBit DT(int n) { return static_cast<TDtBit>(n - 1); }
+static_assert(ST_32 == 31 && DT_245 == 24 && DT_32 == 31);
 
 // How a field is edited and shown.
 enum TLpEditMode : uint8_t {

@@ -128,6 +128,15 @@ void TVelaObject::RegisterNetId(TVelaObject* Obj, uint32_t Id) {
 void TVelaObject::UnregisterNetId(TVelaObject* Obj, uint32_t Id, int Flag) {
   if (fOwner && !fOwner->fStatusFlags.Has(VS_Destroying)) fOwner->UnregisterNetId(Obj, Id, Flag);
 }
+void TVelaObject::NetPass1(TVelaObject* Obj, int Command, const void* Data) {
+  if (fOwner) fOwner->NetPass1(Obj, Command, Data);
+}
+void TVelaObject::NetPass2(TVelaObject* Obj, int Command, int Index, const void* Data) {
+  if (fOwner) fOwner->NetPass2(Obj, Command, Index, Data);
+}
+void TVelaObject::NetPass3(TVelaObject* Obj) {
+  if (fOwner) fOwner->NetPass3(Obj);
+}
 TVelaObject* TVelaObject::FindServerid(uint32_t Aid, int Auniverse) {
   if (fOwner) return fOwner->FindServerid(Aid, Auniverse);
   // The local answer: the object with net id Aid below this one.
@@ -406,9 +415,8 @@ void TVelaObject::CheckUniqueSubId(TVelaObject* aObject) {
   if (candidate == 0) candidate = static_cast<uint16_t>(RQ(RQ_FirstSubId, aObject));
   const uint32_t type = aObject->Objtype();
   auto taken = [&](uint16_t id) {
-    return ScanSubs(
-        [&](TVelaObject* o) { return o != aObject && o->Objtype() == type && o->WordId() == id; },
-        TSlSet{SLev_1, Slev_all}, true);
+    return ScanSubs([&](TVelaObject* o) { return o != aObject && o->Objtype() == type && o->WordId() == id; },
+                    TSlSet{SLev_1, Slev_all}, true);
   };
   // 65536 tries at most: every id of the type being taken cannot loop forever.
   for (int tries = 0; tries < 65536 && taken(candidate); ++tries) candidate = static_cast<uint16_t>(candidate + 1);
@@ -630,8 +638,7 @@ TVelaObject* TVelaObject::GetWordIdSub(uint16_t aWord) {
     auto* sorted = static_cast<TSortedCollection*>(fSubs);
     uint16_t key = aWord;
     int index = 0;
-    if (fSubs->InheritsFrom(TWordIdColl::StaticClass()))
-      return sorted->Search(&key, index) ? Sub(index) : nullptr;
+    if (fSubs->InheritsFrom(TWordIdColl::StaticClass())) return sorted->Search(&key, index) ? Sub(index) : nullptr;
     return static_cast<TVelaObject*>(sorted->Find(&key));
   }
   for (int i = 0; i < Subcount(); ++i)
@@ -675,8 +682,7 @@ TVelaObject* TVelaObject::PrivatScanSubs(void* ABP, const TScanProc& Proc, TSlSe
 }
 
 bool TVelaObject::NotSaved() {
-  return ScanSubs([](TVelaObject* o) { return o->fDataFlags.Has(S_NotSaved); }, TSlSet{SLev_0, SLev_1, Slev_all},
-                  true);
+  return ScanSubs([](TVelaObject* o) { return o->fDataFlags.Has(S_NotSaved); }, TSlSet{SLev_0, SLev_1, Slev_all}, true);
 }
 
 void TVelaObject::ResetNotSaved() {
@@ -735,6 +741,14 @@ void TVelaObject::WriteAsc(QStringList& Lines, int Level) {
 
 void TVelaObject::SetRefObject(TVelaObject*) {
   throw EVelaAssertion(ClassName() + QStringLiteral(".SetRefObject: abstract call"), kUnit);
+}
+
+void TVelaObject::CreateXml(TVelaStorage&) {
+  throw EVelaAssertion(ClassName() + QStringLiteral(".CreateXml: abstract call"), kUnit);
+}
+
+void TVelaObject::CreateFromXml(TVelaStorage&) {
+  throw EVelaAssertion(ClassName() + QStringLiteral(".CreateFromXml: abstract call"), kUnit);
 }
 
 // ---------------------------------------------------------------------------

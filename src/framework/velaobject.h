@@ -96,6 +96,11 @@ class TVelaObject : public TSobject {
   virtual void AssignNetId(TVelaObject* Obj);
   virtual void RegisterNetId(TVelaObject* Obj, uint32_t Id);
   virtual void UnregisterNetId(TVelaObject* Obj, uint32_t Id, int Flag);
+  // Network passes: no server is ever attached here, so each hands its
+  // arguments to the owner's same operation, and the root drops them.
+  virtual void NetPass1(TVelaObject* Obj, int Command, const void* Data);
+  virtual void NetPass2(TVelaObject* Obj, int Command, int Index, const void* Data);
+  virtual void NetPass3(TVelaObject* Obj);
   virtual void LoadSubs(TSReader& Reader);
   virtual void StoreSubs(TSWriter& Writer);
   virtual int GetImageindex(bool Expanded);
@@ -114,9 +119,8 @@ class TVelaObject : public TSobject {
   virtual TVelaObject* RefByFieldId(TSFieldKind aFk, uint32_t aFid, int Param);
   virtual int ImageIndexByFieldId(TSFieldKind aFk, uint32_t aFid, int Param);
   virtual TVelaObject* MySelf() { return this; }
-  virtual void AddArrData(TLParamDef& Arr, int& Index, TSFieldKind aFK, uint32_t aID, const QString& aHead,
-                          int aSizeX, TLpEditModes aLPEditMode, TStBits aDStat, TDtBits aDDStat,
-                          TVelaObject* aPart);
+  virtual void AddArrData(TLParamDef& Arr, int& Index, TSFieldKind aFK, uint32_t aID, const QString& aHead, int aSizeX,
+                          TLpEditModes aLPEditMode, TStBits aDStat, TDtBits aDDStat, TVelaObject* aPart);
   virtual TVelaObject* PrivatScanSubs(void* ABP, const TScanProc& Proc, TSlSet Lev, bool find);
   virtual void SetFieldChanged(TSFieldKind FK, uint32_t FID, bool Silent);
   virtual void SetStatusChanged();
@@ -168,6 +172,10 @@ class TVelaObject : public TSobject {
   virtual void RemoveListener(TVelaObject*) {}
   virtual TVelaObject* TrackMe() { return nullptr; }
   virtual void SetRefObject(TVelaObject* Obj);
+  // Abstract: a class that keeps an XML form of its own provides them; the
+  // base raises the assertion failure.
+  virtual void CreateXml(TVelaStorage& Storage);
+  virtual void CreateFromXml(TVelaStorage& Storage);
   virtual QString XmlPath();
   virtual void StoreDataToXml(TVelaStorage& Storage);
   virtual void LoadDataFromXml(TVelaStorage& Storage);
@@ -197,8 +205,8 @@ class TVelaObject : public TSobject {
 
   // ---- object menus (ObjectMenus.cpp)
   // Adds this object's entries to Menu, then asks the owner (ParentLevel + 1).
-  virtual void AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind,
-                            uint32_t AFid, TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
+  virtual void AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind, uint32_t AFid,
+                            TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
                             TVelaObject* ParamObj);
   // The default click handler: carries out the generic commands of Sender.
   virtual void MenuCommand(TVelaMenuItem* Sender);
@@ -295,8 +303,8 @@ class TVelaObject : public TSobject {
                   TLpEditModes aLPEditMode, TStBits aDStat, TDtBits aDDStat, TVelaObject* aPart);
   TSelectionList SubList(TSFieldKind aFieldKind, uint32_t aFieldId, bool DisplayId, bool AddEmpty, bool IncId,
                          bool SubAsObj);
-  TSelectionList CreateSubList(int RefKind, uint32_t RefId, bool IdAsIndex, TSFieldKind aFieldKind,
-                               uint32_t aFieldId, bool DisplayId, bool AddEmpty, bool IncId);
+  TSelectionList CreateSubList(int RefKind, uint32_t RefId, bool IdAsIndex, TSFieldKind aFieldKind, uint32_t aFieldId,
+                               bool DisplayId, bool AddEmpty, bool IncId);
   int GetNumInsertClasses();
   QObject* PropsComponent(QObject*) { return nullptr; }
 

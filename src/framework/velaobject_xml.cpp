@@ -26,7 +26,9 @@ void TVelaObject::StoreDataToXml(TVelaStorage& Storage) {
 }
 
 void TVelaObject::LoadDataFromXml(TVelaStorage& Storage) {
-  if (Storage.ValueExists(QStringLiteral("Name"))) SetName(Storage.ReadString(QStringLiteral("Name"), QString()));
+  // Always applied: a folder stored without a name (the object had none of
+  // its own) gives the loaded object none either.
+  SetName(Storage.ReadString(QStringLiteral("Name"), QString()));
 }
 
 void TVelaObject::LoadFromXml(TVelaStorage& Storage, bool LoadSubs, bool Recursive) {
@@ -72,6 +74,5 @@ TVelaObject* XmlCreateOfType(uint32_t id) {
   if (vobj) vobj->SetStatusFlags(vobj->StatusFlags() - VS_XmlCreating);
   return vobj;
 }
-
 
 }  // namespace vela

@@ -84,18 +84,18 @@ TEST_F(StatusWiring, TimerRunsPassesOnlyWhenPendingAndNeverAfterClosing) {
   EXPECT_TRUE(StatusByTimer());
   TSOwned<TRealTime> source(SNew<TRealTime>());
   TStatusListener listener;
-  list->AddStatusListener(source.get(), &listener, {}, {ST(1)});
+  list->AddStatusListener(source.get(), &listener, {}, {ST_1});
 
   const int passesBefore = list->PassCount();
   QTest::qWait(250);  // two or three ticks with nothing dirty
   EXPECT_EQ(list->PassCount(), passesBefore);
 
-  source->SetStatus(ST(1), true);
+  source->SetStatus(ST_1, true);
   QTRY_COMPARE_WITH_TIMEOUT(listener.deliveries, 1, 2000);
 
   form.reset();  // closing: the timer stops and no pass runs any more
   EXPECT_TRUE(StatusClosing());
-  source->SetStatus(ST(1), false);
+  source->SetStatus(ST_1, false);
   StatusTimerTick();
   QTest::qWait(150);
   EXPECT_EQ(listener.deliveries, 1);

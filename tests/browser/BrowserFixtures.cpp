@@ -39,8 +39,8 @@ uint16_t TDevice::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
   TRealTime::DefaultPDef(Arr, Opt);
   int n = 0;
   AddArrData(Arr, n, FK_Word, 1, QStringLiteral("Universe"), 60, {LPE_Edit}, {}, {}, nullptr);
-  AddArrData(Arr, n, FK_Bool, 2, QStringLiteral("On"), 30, {LPE_CheckBox}, {ST(1)}, {}, nullptr);
-  AddArrData(Arr, n, FK_Word, 3, QStringLiteral("Level"), 50, {LPE_ShowBar}, {ST(2)}, {}, nullptr);
+  AddArrData(Arr, n, FK_Bool, 2, QStringLiteral("On"), 30, {LPE_CheckBox}, {ST_1}, {}, nullptr);
+  AddArrData(Arr, n, FK_Word, 3, QStringLiteral("Level"), 50, {LPE_ShowBar}, {ST_2}, {}, nullptr);
   AddArrData(Arr, n, FK_Color, 4, QStringLiteral("Colour"), 40, {}, {}, {}, nullptr);
   uint16_t diff = 0;
   for (size_t port = 0; port < Protocols.size(); ++port) {

@@ -75,9 +75,9 @@ TEST_F(ChoiceTest, NotificationAndStatusDeliveryReadTheValueAgain) {
   obj->Choice = 10;
   obj->SetDataChanged(FK_WordKind, kChoice, false);
   EXPECT_EQ(box.currentText(), QStringLiteral("Ten"));
-  TheStatusList()->AddStatusListener(obj, &box, {}, {ST(2)});
+  TheStatusList()->AddStatusListener(obj, &box, {}, {ST_2});
   obj->Choice = 30;
-  obj->SetStatus(ST(2), true);
+  obj->SetStatus(ST_2, true);
   StatusPass();
   EXPECT_EQ(box.currentText(), QStringLiteral("Thirty"));
 }

@@ -168,9 +168,9 @@ TEST_F(EditTest, StatusDeliveryRefreshesTheEdit) {
   edit.SetFieldKind(FK_Word);
   edit.SetFieldId(kWord);
   edit.SetMyObject(obj);
-  TheStatusList()->AddStatusListener(obj, &edit, {}, {ST(1)});
+  TheStatusList()->AddStatusListener(obj, &edit, {}, {ST_1});
   obj->Word = 55;
-  obj->SetStatus(ST(1), true);
+  obj->SetStatus(ST_1, true);
   EXPECT_EQ(edit.text(), QStringLiteral("100"));
   StatusPass();
   EXPECT_EQ(edit.text(), QStringLiteral("55"));
@@ -181,7 +181,7 @@ TEST_F(EditTest, DestroyingTheEditLeavesViewsAndStatusList) {
   {
     TsaEdit edit;
     edit.SetMyObject(obj);
-    TheStatusList()->AddStatusListener(obj, &edit, {}, {ST(1)});
+    TheStatusList()->AddStatusListener(obj, &edit, {}, {ST_1});
     EXPECT_EQ(views.Views()->Count(), before + 1);
   }
   EXPECT_EQ(views.Views()->Count(), before);

@@ -152,14 +152,14 @@ TEST_F(ConnectionTest, DetectedIsStatusBitOne) {
   TNoteRecorder notes;
   conn->SetIsDetected(true);
   EXPECT_TRUE(conn->IsDetected());
-  EXPECT_TRUE(conn->GetStatus(ST(1)));
-  EXPECT_TRUE(conn->IsStatusDirty(TStBits{ST(1)}));
+  EXPECT_TRUE(conn->GetStatus(ST_1));
+  EXPECT_TRUE(conn->IsStatusDirty(TStBits{ST_1}));
   EXPECT_EQ(notes.Count(SOM_DataChanged, conn.Ptr), 1);
   EXPECT_EQ(detectedChanges, 1);
   conn->SetIsDetected(true);
   EXPECT_EQ(detectedChanges, 1);
   conn->SetIsDetected(false);
-  EXPECT_FALSE(conn->GetStatus(ST(1)));
+  EXPECT_FALSE(conn->GetStatus(ST_1));
   EXPECT_EQ(detectedChanges, 2);
 }
 

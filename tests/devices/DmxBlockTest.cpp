@@ -67,7 +67,7 @@ TEST_F(DmxBlockTest, EqualLevelOnlyMarksSeenDifferentLevelMarksChanged) {
   EXPECT_EQ(block->LastChanged(), t1);
   EXPECT_EQ(block->LastSeen(), clock.Now());
   EXPECT_EQ(changes, 1);
-  EXPECT_TRUE(block->IsStatusDataDirty(TDtBits{DT(2)}));
+  EXPECT_TRUE(block->IsStatusDataDirty(TDtBits{DT_2}));
 }
 
 TEST_F(DmxBlockTest, SameBytesCopiedTwiceChangeLastChangedOnceAndLastSeenTwice) {
@@ -285,7 +285,7 @@ TEST_F(DmxBlockTest, DisablingClearsLevelsTimesAndSimulation) {
   EXPECT_EQ(block->LastChanged(), 0.0);
   EXPECT_EQ(block->LastSeen(), 0.0);
   EXPECT_EQ(block->ActiveState(), DMX_AllOff);
-  EXPECT_TRUE(block->GetStatus(ST(4)));
+  EXPECT_TRUE(block->GetStatus(ST_4));
 
   // The ramp starts afresh: the first step after enabling refills the levels.
   block->SetEnabled(true);
@@ -313,9 +313,9 @@ TEST_F(DmxBlockTest, ActiveStateWritesTheStatusBits) {
     TFreeAtEnd<TDmxBlock> b(SNew<TDmxBlock>());
     b->SetEnabled(c.enabled);
     b->SetActiveState(c.state);
-    EXPECT_EQ(b->GetStatus(ST(1)), c.st1) << c.enabled << "/" << int(c.state);
-    EXPECT_EQ(b->GetStatus(ST(2)), c.st2) << c.enabled << "/" << int(c.state);
-    EXPECT_EQ(b->GetStatus(ST(4)), c.st4) << c.enabled << "/" << int(c.state);
+    EXPECT_EQ(b->GetStatus(ST_1), c.st1) << c.enabled << "/" << int(c.state);
+    EXPECT_EQ(b->GetStatus(ST_2), c.st2) << c.enabled << "/" << int(c.state);
+    EXPECT_EQ(b->GetStatus(ST_4), c.st4) << c.enabled << "/" << int(c.state);
     EXPECT_EQ(b->ActiveState(), c.reads) << c.enabled << "/" << int(c.state);
     EXPECT_EQ(b->GetStateindex(), c.icon) << c.enabled << "/" << int(c.state);
   }
@@ -340,8 +340,8 @@ TEST_F(DmxBlockTest, OffMessageClearsActiveAndUpdated) {
   EXPECT_EQ(block->ActiveState(), DmxUpdated);
   TMessage off{VM_DeviceState, VMP_Off, 0, 0};
   block->Dispatch(off);
-  EXPECT_FALSE(block->GetStatus(ST(1)));
-  EXPECT_FALSE(block->GetStatus(ST(2)));
+  EXPECT_FALSE(block->GetStatus(ST_1));
+  EXPECT_FALSE(block->GetStatus(ST_2));
   EXPECT_EQ(block->ActiveState(), Dmx_Passive);
 }
 
@@ -504,7 +504,7 @@ TEST_F(DmxBlockTest, ColumnsOfAFreeBlock) {
   EXPECT_EQ(def[2].Head, QStringLiteral("Content"));
   EXPECT_EQ(def[2].FK, FK_Graphic);
   EXPECT_EQ(def[2].SizeX, 512);
-  EXPECT_TRUE(def[2].DDStat.Has(DT(2)));
+  EXPECT_TRUE(def[2].DDStat.Has(DT_2));
 }
 
 TEST_F(DmxBlockTest, StreamFormByteForByte) {

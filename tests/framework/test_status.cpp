@@ -182,11 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StatusTest, RealTimeStatusQueries) {
   TSOwned<TRealTime> rt(NewRealTime(0x5));
-  EXPECT_TRUE(rt->GetStatus(ST(1)));
-  EXPECT_FALSE(rt->GetStatus(ST(2)));
-  EXPECT_TRUE(rt->GetStatus(TStBits{ST(2), ST(3)}));
-  EXPECT_FALSE(rt->GetStatusAll(TStBits{ST(2), ST(3)}));
-  EXPECT_TRUE(rt->GetStatusAll(TStBits{ST(1), ST(3)}));
+  EXPECT_TRUE(rt->GetStatus(ST_1));
+  EXPECT_FALSE(rt->GetStatus(ST_2));
+  EXPECT_TRUE(rt->GetStatus(TStBits{ST_2, ST_3}));
+  EXPECT_FALSE(rt->GetStatusAll(TStBits{ST_2, ST_3}));
+  EXPECT_TRUE(rt->GetStatusAll(TStBits{ST_1, ST_3}));
   EXPECT_EQ(rt->GetSRtl(), rt.get());
   EXPECT_EQ(rt->Objtype(), 103u);
 }
@@ -195,30 +195,30 @@ TEST_F(StatusTest, RealTimeSelfDirtyMarksOwners) {
   TSOwned<TVelaObject> root(SNew<TVelaObject>());
   root->CreateStdSubs();
   auto* rt = static_cast<TRealTime*>(root->SInsert(NewRealTime(), false));
-  rt->SetStatus(ST(4), true);
+  rt->SetStatus(ST_4, true);
   EXPECT_TRUE(rt->StatusFlags().Has(VS_SelfDirty));
   EXPECT_TRUE(root->StatusFlags().Has(VS_PChildrenStatusDirty));
 }
 
 TEST_F(StatusTest, RealTimeDirtyBitsClearAndTest) {
   TSOwned<TRealTime> rt(NewRealTime());
-  rt->SetStatus(TStBits{ST(1), ST(2)}, true);
-  EXPECT_TRUE(rt->IsStatusDirty(TStBits{ST(2)}));
-  rt->ClearStatusDirty1(TStBits{ST(2)});
-  EXPECT_FALSE(rt->IsStatusDirty(TStBits{ST(2)}));
-  EXPECT_TRUE(rt->IsStatusDirty(TStBits{ST(1)}));
+  rt->SetStatus(TStBits{ST_1, ST_2}, true);
+  EXPECT_TRUE(rt->IsStatusDirty(TStBits{ST_2}));
+  rt->ClearStatusDirty1(TStBits{ST_2});
+  EXPECT_FALSE(rt->IsStatusDirty(TStBits{ST_2}));
+  EXPECT_TRUE(rt->IsStatusDirty(TStBits{ST_1}));
 
-  rt->SetStatusDataDirty(DT(3));
-  EXPECT_TRUE(rt->IsStatusDataDirty(TDtBits{DT(3)}));
-  rt->ClearStatusDataDirty(TDtBits{DT(3)});
-  EXPECT_FALSE(rt->IsStatusDataDirty(TDtBits{DT(3)}));
+  rt->SetStatusDataDirty(DT_3);
+  EXPECT_TRUE(rt->IsStatusDataDirty(TDtBits{DT_3}));
+  rt->ClearStatusDataDirty(TDtBits{DT_3});
+  EXPECT_FALSE(rt->IsStatusDataDirty(TDtBits{DT_3}));
 }
 
 TEST_F(StatusTest, RealTimeStatusDataAndStatusChangedReachListeners) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
-  list->AddStatusListener(rt.get(), &view, TDtBits{DT(2), DT_32}, {});
-  rt->SetStatusDataDirty(DT(2));
+  list->AddStatusListener(rt.get(), &view, TDtBits{DT_2, DT_32}, {});
+  rt->SetStatusDataDirty(DT_2);
   rt->SetStatusChanged();  // adds DT_32
   list->Execute();
   ASSERT_EQ(view.got.size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(StatusTest, RealTimeSemaDirtyMarksListenersOnly) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
   list->AddStatusListener(rt.get(), &view, kAllData, kAllStatus);
-  rt->SetSemaDirty(TStBits{ST(5)}, TDtBits{DT(6)});
+  rt->SetSemaDirty(TStBits{ST_5}, TDtBits{DT_6});
   EXPECT_TRUE(rt->DirtyStatus().Empty());
   EXPECT_TRUE(rt->DirtyStatusData().Empty());
   EXPECT_FALSE(rt->StatusFlags().Has(VS_SelfDirty));
@@ -244,10 +244,10 @@ TEST_F(StatusTest, RealTimeSemaDirtyMarksListenersOnly) {
 
 TEST_F(StatusTest, RealTimeStatusFieldWritesSetAndClear) {
   TSOwned<TRealTime> rt(NewRealTime(0x1));
-  const TStBits bits{ST(2), ST(3)};
+  const TStBits bits{ST_2, ST_3};
   rt->SetFieldValue(FK_Status, 1, &bits, false);
   EXPECT_EQ(rt->Status().ToBits(), 0x7u);
-  const TStBits clear{ST(1), ST(3)};
+  const TStBits clear{ST_1, ST_3};
   rt->SetFieldValue(FK_Status, 0, &clear, false);
   EXPECT_EQ(rt->Status().ToBits(), 0x2u);
   rt->SetFieldValue(FK_Status, 1, nullptr, false);
@@ -287,7 +287,7 @@ TEST_F(StatusTest, RealTimeStoreNetStatusWritesOneRecordAndClears) {
   auto* quiet = static_cast<TRealTime*>(root->SInsert(NewRealTime(), false));
   auto* rt = static_cast<TRealTime*>(root->SInsert(NewRealTime(), false));
   rt->SetNetId(7);
-  rt->SetStatus(ST(2), true);
+  rt->SetStatus(ST_2, true);
   quiet->SetStatusFlags(quiet->StatusFlags() + VS_SelfDirty);  // dirty flag, no dirty bits
 
   const QByteArray first = Written(true, [&](TSWriter& w) { root->StoreNetStatus(w); });
@@ -305,7 +305,7 @@ TEST_F(StatusTest, RealTimeStoreNetStatusWritesOneRecordAndClears) {
 TEST_F(StatusTest, RealTimeAfterLoadNetStatusMarksAndClearsDataBits) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
-  list->AddStatusListener(rt.get(), &view, TDtBits{DT(1)}, {});
+  list->AddStatusListener(rt.get(), &view, TDtBits{DT_1}, {});
   auto* in = new QBuffer;
   in->setData(Bytes({3, 0, 0, 0, 1, 0, 0, 0}));
   in->open(QIODevice::ReadOnly);
@@ -327,10 +327,10 @@ TEST_F(StatusTest, RealTimeAfterLoadNetStatusMarksAndClearsDataBits) {
 TEST_F(StatusTest, StatusListTwoListenersGetOnlyTheirBits) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener a, b;
-  list->AddStatusListener(rt.get(), &a, {}, TStBits{ST(1)});
-  list->AddStatusListener(rt.get(), &b, TDtBits{DT(4)}, TStBits{ST(2)});
-  rt->SetStatus(TStBits{ST(1), ST(2), ST(3)}, true);
-  rt->SetStatusDataDirty(TDtBits{DT(4), DT(5)});
+  list->AddStatusListener(rt.get(), &a, {}, TStBits{ST_1});
+  list->AddStatusListener(rt.get(), &b, TDtBits{DT_4}, TStBits{ST_2});
+  rt->SetStatus(TStBits{ST_1, ST_2, ST_3}, true);
+  rt->SetStatusDataDirty(TDtBits{DT_4, DT_5});
   list->Execute();
   ASSERT_EQ(a.got.size(), 1u);
   EXPECT_EQ(a.got[0].WParam, 0x1u);
@@ -343,11 +343,11 @@ TEST_F(StatusTest, StatusListTwoListenersGetOnlyTheirBits) {
 TEST_F(StatusTest, StatusListChangesBetweenPassesCoalesce) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
-  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST(1), ST(3)});
-  rt->SetStatus(ST(1), true);
-  rt->SetStatus(ST(1), false);
-  rt->SetStatus(ST(1), true);
-  rt->SetStatus(ST(3), true);
+  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST_1, ST_3});
+  rt->SetStatus(ST_1, true);
+  rt->SetStatus(ST_1, false);
+  rt->SetStatus(ST_1, true);
+  rt->SetStatus(ST_3, true);
   list->Execute();
   ASSERT_EQ(view.got.size(), 1u);
   EXPECT_EQ(view.got[0].WParam, 0x5u);
@@ -360,10 +360,10 @@ TEST_F(StatusTest, StatusListDestroyedSourceSendsToBeDeletedThenForgets) {
   TRealTime* rt = NewRealTime();
   TSOwned<TRealTime> other(NewRealTime());
   TListener a, b;
-  list->AddStatusListener(rt, &a, {}, TStBits{ST(1)});
-  list->AddStatusListener(rt, &b, TDtBits{DT(1)}, {});
-  list->AddStatusListener(other.get(), &a, {}, TStBits{ST(1)});
-  rt->SetStatus(ST(1), true);  // pending bits do not outlive the source
+  list->AddStatusListener(rt, &a, {}, TStBits{ST_1});
+  list->AddStatusListener(rt, &b, TDtBits{DT_1}, {});
+  list->AddStatusListener(other.get(), &a, {}, TStBits{ST_1});
+  rt->SetStatus(ST_1, true);  // pending bits do not outlive the source
   TRealTime* gone = rt;
   FreeObj(rt);
   EXPECT_TRUE(list->SomeDirty());
@@ -385,7 +385,7 @@ TEST_F(StatusTest, StatusListSourceFreedWithItsOwnerIsReported) {
   root->CreateStdSubs();
   root->SInsert(NewRealTime(), false);
   TListener view;
-  list->AddStatusListener(static_cast<TRealTime*>(root->Sub(0)), &view, {}, TStBits{ST(1)});
+  list->AddStatusListener(static_cast<TRealTime*>(root->Sub(0)), &view, {}, TStBits{ST_1});
   FreeObj(root);
   list->Execute();
   ASSERT_EQ(view.got.size(), 1u);
@@ -396,8 +396,8 @@ TEST_F(StatusTest, StatusListSourceFreedWithItsOwnerIsReported) {
 TEST_F(StatusTest, StatusListNoPassAfterClosing) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
-  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST(1)});
-  rt->SetStatus(ST(1), true);
+  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST_1});
+  rt->SetStatus(ST_1, true);
   StatusShutdown();
   const int passes = list->PassCount();
   StatusTimerTick();
@@ -409,15 +409,15 @@ TEST_F(StatusTest, StatusListNoPassAfterClosing) {
 TEST_F(StatusTest, StatusTimerRunsPassOnlyWhenPending) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
-  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST(1)});
+  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST_1});
   const int passes = list->PassCount();
   EXPECT_FALSE(StatusPending());
   StatusTimerTick();
   EXPECT_EQ(list->PassCount(), passes);
-  rt->SetStatus(ST(2), true);  // not wanted: nothing pending
+  rt->SetStatus(ST_2, true);  // not wanted: nothing pending
   StatusTimerTick();
   EXPECT_EQ(list->PassCount(), passes);
-  rt->SetStatus(ST(1), true);
+  rt->SetStatus(ST_1, true);
   EXPECT_TRUE(StatusPending());
   StatusTimerTick();
   EXPECT_EQ(list->PassCount(), passes + 1);
@@ -429,9 +429,9 @@ TEST_F(StatusTest, StatusTimerSwallowsListenerExceptions) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener bad, good;
   bad.onMessage = [](TMessage&) { throw std::runtime_error("view failed"); };
-  list->AddStatusListener(rt.get(), &bad, {}, TStBits{ST(1)});
-  list->AddStatusListener(rt.get(), &good, {}, TStBits{ST(1)});
-  rt->SetStatus(ST(1), true);
+  list->AddStatusListener(rt.get(), &bad, {}, TStBits{ST_1});
+  list->AddStatusListener(rt.get(), &good, {}, TStBits{ST_1});
+  rt->SetStatus(ST_1, true);
   EXPECT_NO_THROW(StatusTimerTick());
   EXPECT_EQ(bad.got.size(), 1u);
   EXPECT_EQ(good.got.size(), 1u);
@@ -469,12 +469,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusListAdd,
 TEST_F(StatusTest, StatusListAddingAgainWidensTheEntry) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
-  TStatusDirty* e = list->AddStatusListener(rt.get(), &view, TDtBits{DT(1)}, TStBits{ST(1)});
-  EXPECT_EQ(list->AddStatusListener(rt.get(), &view, TDtBits{DT(2)}, TStBits{ST(2)}), e);
+  TStatusDirty* e = list->AddStatusListener(rt.get(), &view, TDtBits{DT_1}, TStBits{ST_1});
+  EXPECT_EQ(list->AddStatusListener(rt.get(), &view, TDtBits{DT_2}, TStBits{ST_2}), e);
   EXPECT_EQ(list->Count(), 1);
   EXPECT_EQ(e->WantStatus.ToBits(), 0x3u);
   EXPECT_EQ(e->WantStatusData.ToBits(), 0x3u);
-  list->SetWantStatus(&view, rt.get(), TStBits{ST(4)});
+  list->SetWantStatus(&view, rt.get(), TStBits{ST_4});
   list->SetWantStatusData(&view, rt.get(), {});
   EXPECT_EQ(e->WantStatus.ToBits(), 0x8u);
   EXPECT_TRUE(e->WantStatusData.Empty());
@@ -493,10 +493,10 @@ TEST_F(StatusTest, StatusListChangeListenerSourceKeepsOrder) {
   TRealTime* from = sources[5].get();
   TRealTime* target = sources[0].get();
   TListener moving, stay;
-  for (auto& s : sources) list->AddStatusListener(s.get(), &stay, {}, TStBits{ST(1)});
-  list->AddStatusListener(from, &moving, {}, TStBits{ST(1)});
+  for (auto& s : sources) list->AddStatusListener(s.get(), &stay, {}, TStBits{ST_1});
+  list->AddStatusListener(from, &moving, {}, TStBits{ST_1});
 
-  list->ChangeListenerSource(&moving, from, TDtBits{DT(2)}, TStBits{ST(3)}, target);
+  list->ChangeListenerSource(&moving, from, TDtBits{DT_2}, TStBits{ST_3}, target);
 
   for (int i = 1; i < list->Count(); ++i)
     EXPECT_LE(list->Compare(list->KeyOf(list->At(i - 1)), list->KeyOf(list->At(i))), 0) << "at " << i;
@@ -506,8 +506,8 @@ TEST_F(StatusTest, StatusListChangeListenerSourceKeepsOrder) {
   EXPECT_EQ(entries[0]->WantStatus.ToBits(), 0x4u);
   EXPECT_EQ(entries[0]->WantStatusData.ToBits(), 0x2u);
 
-  from->SetStatus(ST(3), true);
-  target->SetStatus(ST(3), true);
+  from->SetStatus(ST_3, true);
+  target->SetStatus(ST_3, true);
   list->Execute();
   ASSERT_EQ(moving.got.size(), 1u);
   EXPECT_EQ(moving.got[0].Source, target);
@@ -523,18 +523,18 @@ TEST_F(StatusTest, StatusListChangeListenerSourceFindsTheRealTimeObjectBehind) {
   TListener view;
 
   // no old real-time object: a plain registration for the new one
-  list->ChangeListenerSource(&view, plain.get(), {}, TStBits{ST(1)}, rowA.get());
+  list->ChangeListenerSource(&view, plain.get(), {}, TStBits{ST_1}, rowA.get());
   ASSERT_EQ(list->EntriesOf(&view).size(), 1u);
   EXPECT_EQ(list->EntriesOf(&view)[0]->Source, a.get());
   // moved from the row's object to the other row's object
-  list->ChangeListenerSource(&view, rowA.get(), {}, TStBits{ST(2)}, rowB.get());
+  list->ChangeListenerSource(&view, rowA.get(), {}, TStBits{ST_2}, rowB.get());
   ASSERT_EQ(list->EntriesOf(&view).size(), 1u);
   EXPECT_EQ(list->EntriesOf(&view)[0]->Source, b.get());
   // an exception while asking counts as none: the registration goes
-  list->ChangeListenerSource(&view, rowB.get(), {}, TStBits{ST(2)}, broken.get());
+  list->ChangeListenerSource(&view, rowB.get(), {}, TStBits{ST_2}, broken.get());
   EXPECT_TRUE(list->EntriesOf(&view).empty());
   // an old object with no entry of the listener: registers on the new one
-  list->ChangeListenerSource(&view, rowA.get(), {}, TStBits{ST(2)}, rowB.get());
+  list->ChangeListenerSource(&view, rowA.get(), {}, TStBits{ST_2}, rowB.get());
   EXPECT_EQ(list->EntriesOf(&view).size(), 1u);
 }
 
@@ -543,10 +543,10 @@ TEST_F(StatusTest, StatusListRemoveStatusListener) {
     SCOPED_TRACE(deliverFirst);
     TSOwned<TRealTime> a(NewRealTime()), b(NewRealTime());
     TListener view, other;
-    list->AddStatusListener(a.get(), &view, {}, TStBits{ST(1)});
-    list->AddStatusListener(b.get(), &view, {}, TStBits{ST(1)});
-    list->AddStatusListener(a.get(), &other, {}, TStBits{ST(1)});
-    a->SetStatus(ST(1), true);
+    list->AddStatusListener(a.get(), &view, {}, TStBits{ST_1});
+    list->AddStatusListener(b.get(), &view, {}, TStBits{ST_1});
+    list->AddStatusListener(a.get(), &other, {}, TStBits{ST_1});
+    a->SetStatus(ST_1, true);
     list->RemoveStatusListener(&view, deliverFirst);
     EXPECT_EQ(view.got.size(), deliverFirst ? 1u : 0u);
     if (deliverFirst) {
@@ -564,9 +564,9 @@ TEST_F(StatusTest, StatusListRemoveStatusListener) {
 TEST_F(StatusTest, StatusListFlushListenerDeliversAtOnce) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view, other;
-  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST(1)});
-  list->AddStatusListener(rt.get(), &other, {}, TStBits{ST(1)});
-  rt->SetStatus(ST(1), true);
+  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST_1});
+  list->AddStatusListener(rt.get(), &other, {}, TStBits{ST_1});
+  rt->SetStatus(ST_1, true);
   list->FlushListener(&view);
   EXPECT_EQ(view.got.size(), 1u);
   EXPECT_TRUE(other.got.empty());
@@ -578,9 +578,9 @@ TEST_F(StatusTest, StatusListFlushListenerDeliversAtOnce) {
 TEST_F(StatusTest, StatusListListenerMayRemoveItselfDuringPass) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener first, second, third;
-  for (TListener* v : {&first, &second, &third}) list->AddStatusListener(rt.get(), v, {}, TStBits{ST(1)});
+  for (TListener* v : {&first, &second, &third}) list->AddStatusListener(rt.get(), v, {}, TStBits{ST_1});
   second.onMessage = [&](TMessage&) { list->RemoveStatusListener(&second, false); };
-  rt->SetStatus(ST(1), true);
+  rt->SetStatus(ST_1, true);
   list->Execute();
   EXPECT_EQ(first.got.size(), 1u);
   EXPECT_EQ(second.got.size(), 1u);
@@ -591,8 +591,8 @@ TEST_F(StatusTest, StatusListListenerMayRemoveItselfDuringPass) {
 TEST_F(StatusTest, StatusListForgetsListenerDestroyedWithoutUnregistering) {
   TSOwned<TRealTime> rt(NewRealTime());
   auto view = std::make_unique<TListener>();
-  list->AddStatusListener(rt.get(), view.get(), {}, TStBits{ST(1)});
-  rt->SetStatus(ST(1), true);
+  list->AddStatusListener(rt.get(), view.get(), {}, TStBits{ST_1});
+  rt->SetStatus(ST_1, true);
   view.reset();
   list->Execute();  // nothing reaches freed memory
   EXPECT_EQ(list->Count(), 0);
@@ -601,8 +601,8 @@ TEST_F(StatusTest, StatusListForgetsListenerDestroyedWithoutUnregistering) {
 TEST_F(StatusTest, StatusListStopsWhileLockIsHeld) {
   TSOwned<TRealTime> rt(NewRealTime());
   TListener view;
-  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST(1)});
-  rt->SetStatus(ST(1), true);
+  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST_1});
+  rt->SetStatus(ST_1, true);
   list->Lock();
   EXPECT_EQ(list->StopCount(), 1);
   list->Execute();
@@ -614,8 +614,29 @@ TEST_F(StatusTest, StatusListStopsWhileLockIsHeld) {
 }
 
 TEST_F(StatusTest, StatusMessageSourceOnlyForListDeliveries) {
-  TMessage plain{SOM_StatusDirty, 0, 0, 0};
-  EXPECT_EQ(StatusMessageSource(plain), nullptr);
+  TSOwned<TRealTime> rt(NewRealTime());
+  TListener view;
+  list->AddStatusListener(rt.get(), &view, {}, TStBits{ST_1});
+  TRealTime* inside = nullptr;
+  TRealTime* ofACopy = reinterpret_cast<TRealTime*>(1);
+  view.onMessage = [&](TMessage& m) {
+    inside = StatusMessageSource(m);
+    // Another message during the same delivery is not the one being delivered.
+    TStatusMessage copy;
+    static_cast<TMessage&>(copy) = m;
+    copy.Source = rt.get();
+    ofACopy = StatusMessageSource(copy);
+  };
+  rt->SetStatus(ST_1, true);
+  list->Execute();
+  ASSERT_EQ(view.got.size(), 1u);
+  EXPECT_EQ(inside, rt.get());
+  EXPECT_EQ(ofACopy, nullptr);
+  // After the pass, even the message that carried the source gives none.
+  TStatusMessage forged;
+  forged.Msg = SOM_StatusDirty;
+  forged.Source = rt.get();
+  EXPECT_EQ(StatusMessageSource(forged), nullptr);
 }
 
 // ---------------------------------------------------------------------------

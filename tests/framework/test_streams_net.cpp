@@ -117,7 +117,7 @@ TEST_F(NetStreams, StatusRecordsOfRealTimeObjects) {
   TSOwned<TRealTime> sender(SNew<TRealTime>());
   sender->SetNetId(31);
   sender->SetStatus(TStBits::FromBits(0x5), true);
-  sender->SetStatusDataDirty(DT(2));
+  sender->SetStatusDataDirty(DT_2);
   const QByteArray bytes = NetBytes(R_Status, [&](TSWriter& w) { sender->StoreNetStatus(w); });
   EXPECT_EQ(ToHex(bytes), ToHex(Hex("10 00 00 00  1F 00 00 00  05 00 00 00  02 00 00 00")));
   auto* receiver = SNew<TRealTime>();

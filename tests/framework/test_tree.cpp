@@ -16,8 +16,16 @@ TEST_F(TreeTest, NewObjectState) {
   EXPECT_TRUE(log.empty());  // construction raises nothing
 }
 
+// A class with a class record but no object type.
+class TUnregistered : public TVelaObject {
+  VELA_CLASS(TUnregistered, TVelaObject)
+};
+VELA_CLASS_IMPL(TUnregistered, TVelaObject)
+
 TEST_F(TreeTest, NamingRules) {
-  struct TUnregistered : TVelaObject {};
+  TSOwned<TVelaObject> unregistered(SNew<TUnregistered>());
+  EXPECT_EQ(unregistered->Objtype(), 0u);
+  EXPECT_EQ(unregistered->GetName(), "[TUnregistered]");
   TSOwned<TVelaObject> plain(SNew<TVelaObject>());
   TSOwned<TVelaObject> named(SNew<TSortedNode>());
   EXPECT_EQ(plain->GetName(), "[TVelaObject]");
@@ -102,8 +110,8 @@ TEST_F(TreeTest, DataChangeMarksEveryOwner) {
   TNode* low = static_cast<TNode*>(mid->SInsert(SNew<TNode>()));
   TNode* leaf = static_cast<TNode*>(low->SInsert(SNew<TNode>()));
   leaf->SetDataChanged(FK_Text, 0, true);
-  for (TVelaObject* o : {static_cast<TVelaObject*>(top.get()), static_cast<TVelaObject*>(mid),
-                         static_cast<TVelaObject*>(low)})
+  for (TVelaObject* o :
+       {static_cast<TVelaObject*>(top.get()), static_cast<TVelaObject*>(mid), static_cast<TVelaObject*>(low)})
     EXPECT_TRUE(o->StatusFlags().Has(VS_ChildrenDataDirty));
   EXPECT_FALSE(leaf->StatusFlags().Has(VS_ChildrenDataDirty));
   EXPECT_TRUE(leaf->DataFlags().Has(S_SomethingDirty));
@@ -306,4 +314,49 @@ TEST_F(TreeTest, XmlStorageRoundTrip) {
   EXPECT_FALSE(back->Sub(1)->NameAssigned());
   ASSERT_EQ(back->Sub(1)->Subcount(), 1);
   EXPECT_EQ(back->Sub(1)->Sub(0)->GetName(), "deep");
+
+  // A folder without a stored name takes the name away from an object that had one.
+  TSOwned<TNode> named(SNew<TNode>("had a name"));
+  storage->SetCurrentPath(TVelaStorage::JoinPath(root->XmlPath(), root->Sub(1)->XmlPath()));
+  named->LoadFromXml(*storage, false, false);
+  EXPECT_FALSE(named->NameAssigned());
+  EXPECT_EQ(named->Subcount(), 0);
+}
+
+// Records what reaches it through the network passes.
+class TNetRoot : public TNode {
+  VELA_CLASS(TNetRoot, TNode)
+  void NetPass1(TVelaObject* Obj, int Command, const void* Data) override { Seen << Pass(1, Obj, Command, Data); }
+  void NetPass2(TVelaObject* Obj, int Command, int Index, const void* Data) override {
+    Seen << Pass(2, Obj, Command, Data) + '/' + QString::number(Index);
+  }
+  void NetPass3(TVelaObject* Obj) override { Seen << Pass(3, Obj, 0, nullptr); }
+  static QString Pass(int n, TVelaObject* Obj, int Command, const void* Data) {
+    return QStringLiteral("%1:%2:%3:%4").arg(n).arg(Obj->GetName()).arg(Command).arg(Data ? "data" : "none");
+  }
+  QStringList Seen;
+};
+VELA_CLASS_IMPL(TNetRoot, TNode)
+
+TEST_F(TreeTest, NetworkPassesClimbToTheOwnerAndEndAtTheRoot) {
+  TSOwned<TNetRoot> root(SNew<TNetRoot>());
+  TVelaObject* mid = root->SInsert(SNew<TNode>("mid"));
+  TVelaObject* leaf = mid->SInsert(SNew<TNode>("leaf"));
+  const int data = 5;
+  leaf->NetPass1(leaf, 7, &data);
+  leaf->NetPass2(leaf, 8, 3, nullptr);
+  mid->NetPass3(leaf);
+  EXPECT_EQ(root->Seen, (QStringList{"1:leaf:7:data", "2:leaf:8:none/3", "3:leaf:0:none"}));
+  // A root of the plain class drops them.
+  TSOwned<TNode> lone(SNew<TNode>("lone"));
+  lone->NetPass1(lone.get(), 1, nullptr);
+  lone->NetPass3(lone.get());
+}
+
+TEST_F(TreeTest, TheXmlFormsAreAbstractInTheBase) {
+  QTemporaryDir dir;
+  auto storage = TSettingsStorage::OpenIni(dir.filePath("x.ini"));
+  TSOwned<TNode> node(SNew<TNode>("n"));
+  EXPECT_THROW(node->CreateXml(*storage), EVelaAssertion);
+  EXPECT_THROW(node->CreateFromXml(*storage), EVelaAssertion);
 }
