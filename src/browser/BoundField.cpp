@@ -1,8 +1,13 @@
 #include "browser/BoundField.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cstdlib>
 
+#include "browser/ControlMenus.h"
+#include "browser/ObjectDragData.h"
+#include "framework/Drag.h"
 #include "framework/RealTime.h"
 #include "framework/StatusList.h"
 #include "framework/ViewList.h"
@@ -100,9 +105,12 @@ bool TBoundField::Exchanged(const TMessage& Message, TVelaObject*& Rebind) const
 }
 
 bool TBoundField::ReportsOn(const TMessage& Message) const {
-  // From the status list the source is the object; a broadcast names it.
-  return fObject && (StatusMessageSource(Message) == static_cast<void*>(fObject) ||
-                     reinterpret_cast<TVelaObject*>(Message.WParam) == fObject);
+  // From the status list the source is the object or its real-time status
+  // object; a broadcast names the object.
+  if (!fObject) return false;
+  const TRealTime* source = StatusMessageSource(Message);
+  return (source && (source == static_cast<void*>(fObject) || source == static_cast<void*>(fObject->GetSRtl()))) ||
+         reinterpret_cast<TVelaObject*>(Message.WParam) == fObject;
 }
 
 bool TBoundField::StatusReport(const TMessage& Message, TStBits& Status, TDtBits& Data) const {
@@ -154,6 +162,60 @@ bool TBoundField::EndTrapLocal(TSFieldKind Kind, uint32_t Id) {
     ProcessPendingMessages();
   }
   return incremented;
+}
+
+// ---------------------------------------------------------------------------
+// Object drags
+
+namespace {
+constexpr int kDragDistance = 5;
+}  // namespace
+
+void TBoundField::BeginDragWatch(const QMouseEvent* e) {
+  fPressPos = e->position().toPoint();
+  fWatchingDrag = true;
+  fDragged = false;
+}
+
+bool TBoundField::DragMove(QWidget* Control, const QMouseEvent* e, TSFieldKind Kind, uint32_t Id,
+                           const TOnStartDrag& OnStartDrag) {
+  if (!fWatchingDrag || !(e->buttons() & Qt::LeftButton) || !fObject) return false;
+  const QPoint moved = e->position().toPoint() - fPressPos;
+  if (std::abs(moved.x()) <= kDragDistance && std::abs(moved.y()) <= kDragDistance) return false;
+  // One drag per press.
+  fWatchingDrag = false;
+  fDragged = true;
+  TSDrag* drag = nullptr;
+  try {
+    drag = OnStartDrag ? OnStartDrag(Control) : TSDrag::Create(fObject, Kind, Id);
+  } catch (...) {
+    return false;
+  }
+  RunObjectDrag(Control, drag);
+  return true;
+}
+
+bool TBoundField::AcceptsDrop(const QMimeData* Data, Qt::KeyboardModifiers Shift) const {
+  TSDrag* source = TObjectDragData::SourceOf(Data);
+  if (!fObject || !source || !source->DragObj()) return false;
+  try {
+    TSDropkind kinds;
+    const TVelaObject* target = fObject->Acceptdrop(source->DragObj(), kinds, source->GetDMode(dmOnNode), Shift);
+    return target && (kinds.Has(DSD_Reference) || kinds.Has(DSD_AskTarget));
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TBoundField::Drop(QWidget* Control, const QMimeData* Data, const QPoint& Pos, Qt::KeyboardModifiers Shift,
+                       TSFieldKind Kind, uint32_t Id) {
+  if (!AcceptsDrop(Data, Shift)) return false;
+  TSDrag* source = TObjectDragData::SourceOf(Data);
+  TDropParams params;
+  params.DropFK = source->DragFKind();
+  params.DropID = source->DragFId();
+  ShowControlDropMenu(fObject, Control, Kind, Id, source->DragObj(), Pos.x(), Pos.y(), params);
+  return true;
 }
 
 }  // namespace vela

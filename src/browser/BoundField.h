@@ -13,6 +13,7 @@
 #include "framework/VelaTypes.h"
 #include "platform/Messages.h"
 
+class QMimeData;
 class QMouseEvent;
 class QObject;
 class QWidget;
@@ -20,7 +21,12 @@ class QWidget;
 namespace vela {
 
 class TRealTime;
+class TSDrag;
 class TVelaObject;
+
+// Replaces a control's object drag: the host answers the drag to run (or
+// none for no drag).
+using TOnStartDrag = std::function<TSDrag*(QObject* Sender)>;
 
 // A control's increment hook (Sender, object, kind, id, IncX, IncY): true
 // when something changed.
@@ -99,6 +105,22 @@ class TBoundField {
   // incremented.
   bool EndTrapLocal(TSFieldKind Kind, uint32_t Id);
 
+  // ---- object drags
+  // A left press: a drag may start from here.
+  void BeginDragWatch(const QMouseEvent* e);
+  // A mouse move with the left button down: more than 5 pixels in x or y
+  // from the press starts one drag of the bound object with (Kind, Id), or
+  // of what OnStartDrag answers when it is set. True when it started one.
+  bool DragMove(QWidget* Control, const QMouseEvent* e, TSFieldKind Kind, uint32_t Id, const TOnStartDrag& OnStartDrag);
+  // The last press became a drag: its release is no click.
+  bool Dragged() const { return fDragged; }
+  // Accepts an object drag over the control: the bound object takes the
+  // dragged object by reference or asks the target.
+  bool AcceptsDrop(const QMimeData* Data, Qt::KeyboardModifiers Shift) const;
+  // A drop that AcceptsDrop takes: the field's drop menu at Pos of Control.
+  bool Drop(QWidget* Control, const QMimeData* Data, const QPoint& Pos, Qt::KeyboardModifiers Shift, TSFieldKind Kind,
+            uint32_t Id);
+
  private:
   void UpdateViewRegistration();
 
@@ -109,6 +131,9 @@ class TBoundField {
   TStBits fStatusBits;
   TDtBits fStatusDataBits;
   TIncrementTrap fTrap;
+  QPoint fPressPos;
+  bool fWatchingDrag = false;
+  bool fDragged = false;
 };
 
 }  // namespace vela

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstring>
+#include <functional>
 
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
@@ -326,10 +327,13 @@ bool TVelaBrowser::SelectNextNode(TVelaObject* Origin) {
   TVelaObject* obj = Origin ? Origin : Selected();
   const QModelIndex node = SearchForNode(obj);
   if (!node.isValid()) return false;
-  const QModelIndex next = node.sibling(node.row() + 1, 0);
-  if (!next.isValid()) return false;
-  FocusNode(next);
-  return true;
+  // The next sibling the view shows: rows hidden by the filter are passed over.
+  for (int r = node.row() + 1; r < fModel->rowCount(node.parent()); ++r) {
+    if (fView->isRowHidden(r, node.parent())) continue;
+    FocusNode(node.sibling(r, 0));
+    return true;
+  }
+  return false;
 }
 
 void TVelaBrowser::SetFocusedIndex(int I) {
@@ -370,7 +374,18 @@ void TVelaBrowser::EnumerateNodesVisible() {
 }
 
 void TVelaBrowser::CollapseAll() {
-  for (int r = 0; r < fModel->rowCount(); ++r) fView->collapse(fModel->index(r, 0));
+  // Deepest rows first, since collapsing a row frees its children.
+  std::function<void(const QModelIndex&)> collapseBelow = [&](const QModelIndex& parent) {
+    for (int r = 0; r < fModel->rowCount(parent); ++r) {
+      const QModelIndex row = fModel->index(r, 0, parent);
+      if (!fView->isExpanded(row)) continue;
+      collapseBelow(row);
+      // The root object's row stays open in tree mode.
+      if (!AsListView() && !parent.isValid()) continue;
+      fView->collapse(row);
+    }
+  };
+  collapseBelow(QModelIndex());
 }
 
 void TVelaBrowser::ExpandAllFromFocused() {

@@ -53,6 +53,9 @@ TBrowserTopToolbar::TBrowserTopToolbar(QWidget* parent) : QFrame(parent) {
   }
 
   NewSubButton = AddButton(QStringLiteral("NewSubButton"), NewSub);
+  // Drop-down style until a focused object says what it inserts.
+  NewSubButton->setMenu(PopupMenu1);
+  NewSubButton->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton7 = AddButton(QStringLiteral("ToolButton7"), NewSibling);
   ToolButton6 = AddButton(QStringLiteral("ToolButton6"), Clone1);
   ToolButton2 = AddButton(QStringLiteral("ToolButton2"), Delete);

@@ -436,14 +436,7 @@ bool TBrowserView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 
 void TBrowserView::startDrag(Qt::DropActions) {
   if (!fBrowser) return;
-  TSDrag* source = fBrowser->StartObjectDrag();
-  if (!source) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(new TObjectDragData(source));
-  drag->setPixmap(QPixmap::fromImage(source->GetDragImages()));
-  const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-  // Not taken: a dragged collection goes with the drag object.
-  source->Finished(nullptr, 0, 0, result != Qt::IgnoreAction);
+  RunObjectDrag(this, fBrowser->StartObjectDrag());
 }
 
 void TBrowserView::dragEnterEvent(QDragEnterEvent* event) {

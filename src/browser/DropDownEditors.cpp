@@ -1,10 +1,14 @@
 #include "browser/DropDownEditors.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <cstring>
 
 #include "framework/SConstants.h"
@@ -108,10 +112,19 @@ bool TLMDVelaCheckListCombo::eventFilter(QObject* Watched, QEvent* Event) {
     if (at.isValid()) ToggleItem(at.row());
     return true;
   }
-  if (Watched == view() && Event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space) {
-    ToggleItem(view()->currentIndex().row());
-    return true;
+  if (Watched == view() && Event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(Event)->key();
+    if (key == Qt::Key_Space) {
+      ToggleItem(view()->currentIndex().row());
+      return true;
+    }
+    // Enter in the open list closes it and ends the edit, as Enter on the box does.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      hidePopup();
+      QKeyEvent enter(QEvent::KeyPress, key, static_cast<QKeyEvent*>(Event)->modifiers());
+      QApplication::sendEvent(this, &enter);
+      return true;
+    }
   }
   return QComboBox::eventFilter(Watched, Event);
 }
@@ -137,6 +150,24 @@ void TLMDVelaCheckListCombo::Dispatch(TMessage& Message) {
 TLmdVelaCalendarEdit::TLmdVelaCalendarEdit(QWidget* Parent) : QDateEdit(Parent) {
   setCalendarPopup(true);
   connect(this, &QDateEdit::dateChanged, this, [this](QDate d) { DateEdited(d); });
+  // The drop-down calendar gets a "Today" button at the end of its navigation bar.
+  auto* calendar = new QCalendarWidget(this);
+  setCalendarWidget(calendar);
+  fTodayButton = new QToolButton(calendar);
+  fTodayButton->setText(QStringLiteral("Today"));
+  fTodayButton->setAutoRaise(true);
+  if (auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")); bar && bar->layout()) {
+    fTodayButton->setParent(bar);
+    bar->layout()->addWidget(fTodayButton);
+  } else {
+    fTodayButton->move(2, 2);
+  }
+  connect(fTodayButton, &QToolButton::clicked, this, &TLmdVelaCalendarEdit::TodayClick);
+}
+
+void TLmdVelaCalendarEdit::TodayClick() {
+  setDate(QDate::currentDate());
+  if (QWidget* popup = calendarWidget()->window(); popup && popup != window()) popup->hide();
 }
 
 TLmdVelaCalendarEdit::~TLmdVelaCalendarEdit() {

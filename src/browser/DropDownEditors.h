@@ -8,6 +8,8 @@
 #include "framework/VelaTypes.h"
 #include "platform/Messages.h"
 
+class QToolButton;
+
 namespace vela {
 
 class TVelaObject;
@@ -62,11 +64,16 @@ class TLmdVelaCalendarEdit : public QDateEdit, public TMessageReceiver {
   void SetFieldKind(TSFieldKind Kind) { fFieldKind = Kind; }
   bool Updating() const { return fUpdating > 0; }
   void ReadDate();
+  // The "Today" button of the drop-down calendar: picks today's date.
+  QToolButton* TodayButton() const { return fTodayButton; }
 
   void Dispatch(TMessage& Message) override;
 
  private:
   void DateEdited(QDate Date);
+  void TodayClick();
+
+  QToolButton* fTodayButton = nullptr;  // a child of the calendar
 
   TVelaObject* fObject = nullptr;
   uint32_t fFieldId = 0;

@@ -241,8 +241,10 @@ bool TCustomVelaEditLink::PrepareEdit(QAbstractItemView* Tree, const QModelIndex
   if (auto* e = dynamic_cast<TBEdit*>(fEditor.data())) {
     e->setAlignment(align | Qt::AlignVCenter);
     e->SetMyObject(bound);
-    // The open editor follows the field's status bits too.
-    auto* rt = bound && bound->InheritsFrom(TRealTime::StaticClass()) ? static_cast<TRealTime*>(bound) : nullptr;
+    // The open editor follows the field's status bits too, through the
+    // object's real-time status object (the object itself when it is one).
+    TVelaObject* status = bound ? bound->GetSRtl() : nullptr;
+    auto* rt = status && status->InheritsFrom(TRealTime::StaticClass()) ? static_cast<TRealTime*>(status) : nullptr;
     if (rt && TheStatusList() && (!fParam.DStat.Empty() || !fParam.DDStat.Empty()))
       TheStatusList()->AddStatusListener(rt, e, fParam.DDStat, fParam.DStat);
   } else if (auto* c = dynamic_cast<TBCombo*>(fEditor.data())) {

@@ -3,6 +3,9 @@
 // describes what is dragged. Object drags stay inside the program, so the
 // data is only a marker format and the pointer.
 #include <QMimeData>
+#include <functional>
+
+class QWidget;
 
 namespace vela {
 
@@ -25,5 +28,13 @@ class TObjectDragData : public QMimeData {
  private:
   TSDrag* fSource;
 };
+
+// Runs the drag of Drag from Source (a drag loop carrying TObjectDragData),
+// then ends Drag: a collection nobody took goes with it. Returns whether a
+// target took the drag.
+bool RunObjectDrag(QWidget* Source, TSDrag* Drag);
+// Replaces the drag loop, for tests: it gets the drag and answers whether a
+// target took it. RunObjectDrag still ends the drag.
+std::function<bool(QWidget* Source, TSDrag* Drag)>& ObjectDragRunner();
 
 }  // namespace vela

@@ -54,9 +54,12 @@ TParameterFilter::TParameterFilter(QWidget* parent) : QFrame(parent) {
   ToolButton2 = new QToolButton(FilterBar1);
   ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
   ToolButton2->setProperty("Tag", 6);
+  // Shown pressed and staying so; it has no handler.
   ToolButton2->setCheckable(true);
   ToolButton2->setChecked(true);
-  ToolButton2->setEnabled(false);  // shown pressed, no handler
+  connect(ToolButton2, &QToolButton::toggled, ToolButton2, [b = ToolButton2](bool on) {
+    if (!on) b->setChecked(true);
+  });
   Decorate(ToolButton2, QStringLiteral("DynamicButton"), 17);
   FilterBar1->addWidget(ToolButton2);
   ToolButton1 = new QToolButton(FilterBar1);

@@ -1,6 +1,8 @@
 #include "browser/VelaBitButton.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QMouseEvent>
 
@@ -14,6 +16,7 @@ namespace vela {
 
 TSaBitButton::TSaBitButton(QWidget* Parent) : QPushButton(Parent) {
   connect(this, &QPushButton::clicked, this, [this] { Clicked(); });
+  setAcceptDrops(true);
 }
 
 TSaBitButton::~TSaBitButton() { fBinding.Release(); }
@@ -64,6 +67,7 @@ void TSaBitButton::UpdateDisplay() {
 }
 
 void TSaBitButton::Clicked() {
+  if (fBinding.Dragged()) return;  // the press became a drag
   TVelaObject* obj = VlaObject();
   if (!obj || !fDoToggleStBits) return;
   if (fFieldKind == FK_Bool) {
@@ -87,11 +91,17 @@ void TSaBitButton::mousePressEvent(QMouseEvent* e) {
     e->accept();
     return;
   }
+  if (e->button() == Qt::LeftButton) fBinding.BeginDragWatch(e);
   QPushButton::mousePressEvent(e);
 }
 
 void TSaBitButton::mouseMoveEvent(QMouseEvent* e) {
   if (fBinding.TrapMove(e, [this](int IncX, int IncY) { return Increment(IncX, IncY); })) {
+    e->accept();
+    return;
+  }
+  if (fBinding.DragMove(this, e, fFieldKind, fFieldId, OnStartDrag)) {
+    setDown(false);
     e->accept();
     return;
   }
@@ -115,6 +125,22 @@ void TSaBitButton::contextMenuEvent(QContextMenuEvent* e) {
   }
   ShowFieldMenu(VlaObject(), this, fFieldKind, fFieldId, nullptr, e->pos().x(), e->pos().y(), OnCreatePopupMenu);
   e->accept();
+}
+
+void TSaBitButton::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
+void TSaBitButton::dragMoveEvent(QDragMoveEvent* e) {
+  if (fBinding.AcceptsDrop(e->mimeData(), e->modifiers()))
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TSaBitButton::dropEvent(QDropEvent* e) {
+  if (fBinding.Drop(this, e->mimeData(), e->position().toPoint(), e->modifiers(), fFieldKind, fFieldId))
+    e->acceptProposedAction();
+  else
+    e->ignore();
 }
 
 void TSaBitButton::Dispatch(TMessage& Message) {

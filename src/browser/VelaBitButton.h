@@ -58,6 +58,8 @@ class TSaBitButton : public QPushButton, public TMessageReceiver {
   TSaBitButtonOnGetFF OnGetFF;
   TSaBitButtonOnRealTimeChanged OnRealTimeChanged;
   TsaInIncField onIncField;
+  // Replaces the drag of the bound object that a left drag starts.
+  TOnStartDrag OnStartDrag;
 
   // Reads caption and image again.
   void UpdateDisplay();
@@ -68,6 +70,9 @@ class TSaBitButton : public QPushButton, public TMessageReceiver {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void Clicked();

@@ -14,12 +14,6 @@
 
 namespace vela {
 
-namespace {
-
-constexpr int kDragDistance = 5;
-
-}  // namespace
-
 TVlaControl::TVlaControl(QWidget* Parent) : QWidget(Parent) {
   resize(24, 24);
   setMouseTracking(false);
@@ -189,12 +183,15 @@ void TVlaControl::mousePressEvent(QMouseEvent* e) {
   fDownShift = e->modifiers();
   if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
     SetPushDown(true);
+  if (e->button() == Qt::LeftButton) fBinding.BeginDragWatch(e);
   if (e->button() == Qt::RightButton && fWheelInc) fBinding.BeginTrap(this, e);
   e->accept();
 }
 
 void TVlaControl::mouseMoveEvent(QMouseEvent* e) {
-  fBinding.TrapMove(e, [this](int IncX, int IncY) { return Increment(IncX, IncY); });
+  if (!fBinding.TrapMove(e, [this](int IncX, int IncY) { return Increment(IncX, IncY); }) &&
+      fBinding.DragMove(this, e, fFieldKind, fFieldId, OnStartDrag))
+    SetPushDown(false);
   e->accept();
 }
 
@@ -219,7 +216,7 @@ void TVlaControl::mouseReleaseEvent(QMouseEvent* e) {
         OnDoubleClickUp(this);
       else
         DirectEntry();
-    } else if (onclick && rect().contains(e->pos())) {
+    } else if (onclick && !fBinding.Dragged() && rect().contains(e->pos())) {
       onclick(this);
     }
   }

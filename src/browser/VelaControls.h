@@ -136,6 +136,8 @@ class TVlaControl : public QWidget, public TMessageReceiver {
   TNotifyEvent OnPushDown;
   TsaOnSetField OnSetField;
   TNotifyEvent onclick;
+  // Replaces the drag of the bound object that a left drag starts.
+  TOnStartDrag OnStartDrag;
 
   void Dispatch(TMessage& Message) override;
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -360,7 +362,7 @@ TEST_F(BrowserFrameTest, AStatusChangeRepaintsAVisibleCellAndNotAHiddenRow) {
   for (TStatusDirty* e : entries) EXPECT_NE(e->Source, devices.back());
 
   // A visible device: its "On" cell (status bit 1) repaints.
-  devices[0]->SetStatus(ST(1), true);
+  devices[0]->SetStatus(ST_1, true);
   StatusPass();
   EXPECT_FALSE(v->DirtyEmpty());
   const int before = v->PaintEvents;
@@ -372,7 +374,7 @@ TEST_F(BrowserFrameTest, AStatusChangeRepaintsAVisibleCellAndNotAHiddenRow) {
   EXPECT_FALSE(v->LastPaintRegion.intersects(v->visualRect(Cell(b, 1, 2))));
 
   // A hidden row does nothing.
-  devices.back()->SetStatus(ST(1), true);
+  devices.back()->SetStatus(ST_1, true);
   StatusPass();
   EXPECT_TRUE(v->DirtyEmpty());
   const int after = v->PaintEvents;
@@ -387,8 +389,8 @@ TEST_F(BrowserFrameTest, ManyStatusChangesMakeOneRepaint) {
   TBrowserView* v = b->TreeView();
   Settle();
   for (TDevice* d : devices) {
-    d->SetStatus(ST(2), true);
-    d->SetStatus(ST(1), true);
+    d->SetStatus(ST_2, true);
+    d->SetStatus(ST_1, true);
   }
   StatusPass();
   const int before = v->PaintEvents;
@@ -440,18 +442,67 @@ TEST_F(BrowserFrameTest, LevelBarsAndColourSwatches) {
   EXPECT_GT(b->TreeView()->Painter()->PaintCount, 0);
 }
 
+// The viewport as drawn, and the rectangle of a cell in it.
+QImage ViewImage(TVelaBrowser* b) { return b->TreeView()->viewport()->grab().toImage(); }
+
+TEST_F(BrowserFrameTest, CellsDrawCheckBoxBarAndSwatch) {
+  TDevice* d = AddDevice(root, "d", {0});
+  d->Colour[0] = 0;
+  d->Colour[1] = 200;
+  d->Colour[2] = 0;
+  d->Level = 65535;
+  TVelaBrowser* b = ListBrowser();
+  const QRect check = b->TreeView()->visualRect(Cell(b, 0, 2));
+  const QRect bar = b->TreeView()->visualRect(Cell(b, 0, 3));
+  const QRect swatch = b->TreeView()->visualRect(Cell(b, 0, 4));
+  const QColor swatchColour = Cell(b, 0, 4).data(BR_Swatch).value<QColor>();
+  ASSERT_TRUE(swatchColour.isValid());
+  QImage image = ViewImage(b);
+  // The swatch fills its cell with the field's colour.
+  EXPECT_EQ(image.pixelColor(swatch.center()), swatchColour);
+  // A full level draws a bar along the whole bottom of its cell, red for a real-time object.
+  for (int x : {bar.left() + 2, bar.center().x(), bar.right() - 2})
+    EXPECT_EQ(image.pixelColor(x, bar.bottom() - 1), QColor(Qt::red)) << x;
+  EXPECT_NE(image.pixelColor(bar.center()), QColor(Qt::red));
+  // Half a level: half a bar.
+  d->Level = 32768;
+  b->TreeView()->viewport()->update();
+  image = ViewImage(b);
+  EXPECT_EQ(image.pixelColor(bar.left() + bar.width() / 4, bar.bottom() - 1), QColor(Qt::red));
+  EXPECT_NE(image.pixelColor(bar.right() - bar.width() / 4, bar.bottom() - 1), QColor(Qt::red));
+  // The check box shows the value: a tick when on.
+  const QImage off = ViewImage(b).copy(check);
+  d->On = true;
+  b->TreeView()->viewport()->update();
+  const QImage on = ViewImage(b).copy(check);
+  EXPECT_NE(on, off);
+}
+
 TEST_F(BrowserFrameTest, OnPaintCellCanTakeOverACell) {
   TDevice* d = AddDevice(root, "d", {0});
+  d->Colour[1] = 200;
+  d->Level = 65535;
   TVelaBrowser* b = ListBrowser();
+  const QRect bar = b->TreeView()->visualRect(Cell(b, 0, 3));
+  const QRect swatch = b->TreeView()->visualRect(Cell(b, 0, 4));
+  const QColor swatchColour = Cell(b, 0, 4).data(BR_Swatch).value<QColor>();
   int asked = 0;
-  b->OnPaintCell = [&](TVelaBrowser*, bool& allow, TVelaObject* s, TSFieldKind fk, uint32_t, QPainter*,
-                       QStyleOptionViewItem&) {
+  b->OnPaintCell = [&](TVelaBrowser*, bool& allow, TVelaObject* s, TSFieldKind fk, uint32_t, QPainter* p,
+                       QStyleOptionViewItem& opt) {
     ++asked;
     EXPECT_EQ(s, d);
-    if (fk == FK_Bool) allow = false;
+    // The hook paints the colour cell itself and keeps the level bar away.
+    if (fk == FK_Color) {
+      p->fillRect(opt.rect, Qt::blue);
+      allow = false;
+    }
+    if (fk == FK_Word && opt.rect.left() == bar.left()) allow = false;
   };
-  b->grab();
+  const QImage image = ViewImage(b);
   EXPECT_GT(asked, 0);
+  EXPECT_NE(image.pixelColor(swatch.center()), swatchColour) << "no swatch once the hook takes the cell";
+  EXPECT_EQ(image.pixelColor(swatch.left() + 1, swatch.top() + 1), QColor(Qt::blue));
+  EXPECT_NE(image.pixelColor(bar.center().x(), bar.bottom() - 1), QColor(Qt::red)) << "no bar either";
 }
 
 struct TZoomCase {
@@ -551,6 +602,54 @@ TEST_F(BrowserFrameTest, FocusObjectExpandsTheWay) {
   SendMessageTo(b, WM_BrowserShowObject, reinterpret_cast<intptr_t>(f1));
   EXPECT_EQ(b->Selected(), f1);
   EXPECT_TRUE(b->SelectNextNode() == false);
+}
+
+TEST_F(BrowserFrameTest, CollapseAllClosesEveryLevelButTheRootRow) {
+  TFolder* f1 = SNew<TFolder>(QStringLiteral("f1"));
+  root->SInsert(f1);
+  TFolder* f2 = SNew<TFolder>(QStringLiteral("f2"));
+  f1->SInsert(f2);
+  TSensor* deep = AddSensor(f2, "deep");
+  TVelaBrowser* b = NewBrowser();
+  b->SetRootObject(root);
+  b->FocusObject(deep);
+  const QModelIndex rootRow = Cell(b, 0, 0);
+  const QModelIndex f1Row = Cell(b, 0, 0, rootRow);
+  ASSERT_TRUE(b->TreeView()->isExpanded(f1Row));
+  ASSERT_TRUE(b->TreeView()->isExpanded(Cell(b, 0, 0, f1Row)));
+  QAction* collapseAll = nullptr;
+  for (QAction* a : b->PopupMenu2()->actions())
+    if (a->text() == "Collapse All") collapseAll = a;
+  ASSERT_NE(collapseAll, nullptr);
+  collapseAll->trigger();
+  Settle();
+  EXPECT_TRUE(b->TreeView()->isExpanded(Cell(b, 0, 0))) << "the root row stays open";
+  const QModelIndex f1After = Cell(b, 0, 0, Cell(b, 0, 0));
+  EXPECT_FALSE(b->TreeView()->isExpanded(f1After));
+  // Collapsed rows give their children up: f2 is no row any more.
+  EXPECT_EQ(b->Model()->rowCount(f1After), 0);
+  EXPECT_FALSE(b->SearchForNode(f2).isValid());
+  EXPECT_EQ(b->Selected(), f1) << "the focus moves to the collapsed row that hid it";
+}
+
+TEST_F(BrowserFrameTest, SelectNextNodePassesOverHiddenRows) {
+  for (const char* n : {"a", "hidden1", "hidden2", "d"}) AddSensor(root, QString::fromLatin1(n));
+  TVelaBrowser* b = NewBrowser();
+  b->OnAddnode = [](TVelaObject* s, bool& visible, int&) {
+    visible = !s->Name().startsWith("hidden");
+    return true;
+  };
+  b->SetAsListView(true);
+  b->SetRootObject(root);
+  ASSERT_EQ(b->Model()->rowCount(), 4);
+  ASSERT_TRUE(b->TreeView()->isRowHidden(1, QModelIndex()));
+  b->FocusObject(root->Sub(0));
+  EXPECT_TRUE(b->SelectNextNode());
+  EXPECT_EQ(b->Selected(), root->Sub(3));
+  EXPECT_FALSE(b->SelectNextNode()) << "nothing after the last row";
+  // From a given origin, the hidden rows after it are passed over the same way.
+  EXPECT_TRUE(b->SelectNextNode(root->Sub(1)));
+  EXPECT_EQ(b->Selected(), root->Sub(3));
 }
 
 TEST_F(BrowserFrameTest, SelectedObjectsMessage) {

@@ -1,13 +1,19 @@
 // The bound caption controls and the bitmap button driven by mouse input,
 // notifications and status deliveries.
+#include <QDropEvent>
+#include <QMenu>
 #include <QTest>
 
 #include "ControlFixtures.h"
+#include "browser/ControlMenus.h"
 #include "browser/FieldBinding.h"
+#include "browser/ObjectDragData.h"
 #include "browser/VelaBitButton.h"
 #include "browser/VelaCheckBox.h"
 #include "browser/VelaComboBox.h"
 #include "browser/VelaControls.h"
+#include "framework/Drag.h"
+#include "framework/ObjectMenus.h"
 #include "framework/SConstants.h"
 #include "framework/StatusList.h"
 
@@ -52,10 +58,10 @@ TEST_F(CaptionTest, FollowsNotificationsOnlyWithListenData) {
 TEST_F(CaptionTest, StatusDeliveryRefreshesTheText) {
   TVelaControl c;
   Bind(c, false);
-  c.SetStatusBits({ST(3)});
+  c.SetStatusBits({ST_3});
   ASSERT_EQ(TheStatusList()->EntriesOf(&c).size(), 1u);
   obj->Word = 8;
-  obj->SetStatus(ST(3), true);
+  obj->SetStatus(ST_3, true);
   EXPECT_EQ(c.Text(), QStringLiteral("100"));
   StatusPass();
   EXPECT_EQ(c.Text(), QStringLiteral("8"));
@@ -70,11 +76,11 @@ TEST_F(CaptionTest, OnRealTimeChangedReplacesTheDefaultDisplay) {
     seen = st;
     doDefault = false;
   };
-  c.SetStatusBits({ST(3)});
+  c.SetStatusBits({ST_3});
   obj->Word = 9;
-  obj->SetStatus(ST(3), true);
+  obj->SetStatus(ST_3, true);
   StatusPass();
-  EXPECT_TRUE(seen.Has(ST(3)));
+  EXPECT_TRUE(seen.Has(ST_3));
   EXPECT_EQ(c.Text(), QStringLiteral("100"));
 }
 
@@ -83,7 +89,7 @@ TEST_F(CaptionTest, DestroyingTheControlRemovesItsRegistrations) {
   {
     TVelaControl c;
     Bind(c);
-    c.SetStatusBits({ST(1)});
+    c.SetStatusBits({ST_1});
     EXPECT_EQ(TheStatusList()->Count(), 1);
   }
   EXPECT_EQ(TheStatusList()->Count(), 0);
@@ -185,14 +191,14 @@ TEST_F(CaptionTest, AssignCopiesLookAndStatusSettings) {
   from.SetColor(Qt::red);
   from.SetRounding(4);
   from.SetAlignment(taCenter);
-  from.SetStatusBits({ST(2)});
+  from.SetStatusBits({ST_2});
   from.resize(80, 20);
   TVelaControl to;
   to.Assign(from);
   EXPECT_EQ(to.Color(), QColor(Qt::red));
   EXPECT_EQ(to.Rounding(), 4);
   EXPECT_EQ(to.Alignment(), taCenter);
-  EXPECT_TRUE(to.StatusBits().Has(ST(2)));
+  EXPECT_TRUE(to.StatusBits().Has(ST_2));
   EXPECT_EQ(to.size(), QSize(80, 20));
 }
 
@@ -254,14 +260,14 @@ TEST_F(BitButtonTest, ClickTogglesTheStatusBits) {
   TSaBitButton b;
   b.SetFieldKind(FK_Status);
   b.SetDoToggleStBits(true);
-  b.SetStatusBits({ST(4), ST(5)});
+  b.SetStatusBits({ST_4, ST_5});
   b.SetVlaObject(obj);
   ShowFocused(&b);
   QTest::mouseClick(&b, Qt::LeftButton);
-  EXPECT_TRUE(obj->GetStatusAll({ST(4), ST(5)}));
-  obj->SetStatus(ST(5), false);
+  EXPECT_TRUE(obj->GetStatusAll({ST_4, ST_5}));
+  obj->SetStatus(ST_5, false);
   QTest::mouseClick(&b, Qt::LeftButton);
-  EXPECT_FALSE(obj->GetStatus(TStBits{ST(4), ST(5)}));
+  EXPECT_FALSE(obj->GetStatus(TStBits{ST_4, ST_5}));
 }
 
 TEST_F(BitButtonTest, StatusDeliveryRefreshesTheCaption) {
@@ -269,10 +275,10 @@ TEST_F(BitButtonTest, StatusDeliveryRefreshesTheCaption) {
   b.SetFieldKind(FK_Word);
   b.SetFieldId(kWord);
   b.SetListenData(true);
-  b.SetStatusBits({ST(6)});
+  b.SetStatusBits({ST_6});
   b.SetVlaObject(obj);
   obj->Word = 77;
-  obj->SetStatus(ST(6), true);
+  obj->SetStatus(ST_6, true);
   StatusPass();
   EXPECT_EQ(b.text(), obj->FF(FK_Word, kWord));
   EXPECT_EQ(b.text(), QStringLiteral("77"));
@@ -282,7 +288,7 @@ TEST_F(BitButtonTest, ChangingTheBitsMovesTheRegistration) {
   TSaBitButton b;
   b.SetVlaObject(obj);
   EXPECT_TRUE(TheStatusList()->EntriesOf(&b).empty());
-  b.SetStatusBits({ST(1)});
+  b.SetStatusBits({ST_1});
   EXPECT_EQ(TheStatusList()->EntriesOf(&b).size(), 1u);
   b.SetStatusBits({});
   EXPECT_TRUE(TheStatusList()->EntriesOf(&b).empty());
@@ -318,6 +324,165 @@ TEST_F(BitButtonTest, OneBindingCallForEveryBoundControl) {
   EXPECT_EQ(edit.MyObject(), obj);
   EXPECT_EQ(older.MyObject(), nullptr);
   EXPECT_EQ(button.VlaObject(), obj);
+}
+
+// ---------------------------------------------------------------------------
+// Object drags from and onto the controls
+
+// What the drag loop was handed; the drags are taken by nobody.
+struct TDragSeen {
+  int Count = 0;
+  TVelaObject* Object = nullptr;
+  TSFieldKind Kind = FK_Text;
+  uint32_t Id = 0;
+};
+
+class ControlDragTest : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    ObjectDragRunner() = [this](QWidget*, TSDrag* drag) {
+      ++seen.Count;
+      seen.Object = drag->DragObj();
+      seen.Kind = drag->DragFKind();
+      seen.Id = drag->DragFId();
+      return false;
+    };
+  }
+  void TearDown() override {
+    ObjectDragRunner() = nullptr;
+    ControlTest::TearDown();
+  }
+  // A left move to Pos with the button held.
+  static void LeftMove(QWidget* w, QPoint Pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(Pos), w->mapToGlobal(QPointF(Pos)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+  TDragSeen seen;
+};
+
+TEST_F(ControlDragTest, BitButtonDragsItsObjectAfterFivePixelsAndDoesNotClick) {
+  TSaBitButton b;
+  b.SetFieldKind(FK_Bool);
+  b.SetFieldId(kFlag);
+  b.SetDoToggleStBits(true);
+  b.SetVlaObject(obj);
+  b.resize(80, 30);
+  ShowFocused(&b);
+  QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  LeftMove(&b, QPoint(15, 15));  // five pixels: not yet
+  EXPECT_EQ(seen.Count, 0);
+  LeftMove(&b, QPoint(10, 16));
+  EXPECT_EQ(seen.Count, 1);
+  EXPECT_EQ(seen.Object, obj);
+  EXPECT_EQ(seen.Kind, FK_Bool);
+  EXPECT_EQ(seen.Id, kFlag);
+  LeftMove(&b, QPoint(40, 20));
+  EXPECT_EQ(seen.Count, 1) << "one drag per press";
+  QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+  EXPECT_FALSE(obj->Flag) << "the press became a drag, not a click";
+  // The next press is a click again.
+  QTest::mouseClick(&b, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+  EXPECT_TRUE(obj->Flag);
+}
+
+TEST_F(ControlDragTest, OnStartDragReplacesTheDrag) {
+  TSaBitButton b;
+  b.SetVlaObject(obj);
+  b.resize(80, 30);
+  ShowFocused(&b);
+  int asked = 0;
+  b.OnStartDrag = [&](QObject* sender) -> TSDrag* {
+    ++asked;
+    EXPECT_EQ(sender, &b);
+    return nullptr;  // no drag
+  };
+  QTest::mousePress(&b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  LeftMove(&b, QPoint(30, 10));
+  QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(seen.Count, 0);
+}
+
+TEST_F(ControlDragTest, CaptionControlDragsItsObjectAndDoesNotClick) {
+  TVelaControl c;
+  c.SetFieldKind(FK_Word);
+  c.SetFieldId(kWord);
+  c.SetVlaObject(obj);
+  c.resize(60, 24);
+  ShowFocused(&c);
+  int clicks = 0;
+  c.onclick = [&](QObject*) { ++clicks; };
+  QTest::mousePress(&c, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  LeftMove(&c, QPoint(5, 11));
+  EXPECT_EQ(seen.Count, 1);
+  EXPECT_EQ(seen.Object, obj);
+  EXPECT_EQ(seen.Kind, FK_Word);
+  EXPECT_EQ(seen.Id, kWord);
+  EXPECT_FALSE(c.PushDown());
+  QTest::mouseRelease(&c, Qt::LeftButton, Qt::NoModifier, QPoint(5, 11));
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseClick(&c, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(clicks, 1);
+}
+
+// Takes dragged objects with the kinds offered and lists each in its drop menu.
+class TTaker : public TFields {
+  VELA_CLASS(TTaker, TFields)
+  TVelaObject* Acceptdrop(TVelaObject*, TSDropkind& kinds, TSDropMode, Qt::KeyboardModifiers) override {
+    kinds = Offered;
+    return this;
+  }
+  void AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind, uint32_t AFid,
+                    TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
+                    TVelaObject* ParamObj) override {
+    if (Kind == Pop_Drop && ParamObj)
+      CreateMenuItem(Caller, Menu, 200, QStringLiteral("Link ") + ParamObj->GetName(), Menu, nullptr);
+    TFields::AddMenuItems(Caller, Kind, Menu, AFkind, AFid, Initiator, ParentLevel, DropParams, ParamObj);
+  }
+  TSDropkind Offered;
+};
+VELA_CLASS_IMPL(TTaker, TFields)
+
+TEST_F(ControlDragTest, BitButtonTakesDropsByReferenceIntoItsDropMenu) {
+  TSOwned<TTaker> taker(SNew<TTaker>());
+  TSOwned<TFields> dragged(SNew<TFields>());
+  dragged->SetName(QStringLiteral("Fader 3"));
+  TSaBitButton b;
+  b.SetVlaObject(taker.get());
+  b.resize(80, 30);
+  ShowFocused(&b);
+  EXPECT_TRUE(b.acceptDrops());
+  SetObjectMenusOnControls(true);
+  TSDrag* drag = TSDrag::Create(dragged.get(), FK_Text, 0);
+  TObjectDragData data(drag);
+  auto enter = [&] {
+    QDragEnterEvent e(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &e);
+    return e.isAccepted();
+  };
+  struct TKindsCase {
+    TSDropkind offered;
+    bool accepted;
+  };
+  for (const TKindsCase& c : {TKindsCase{{}, false}, TKindsCase{{DSD_copy, DSD_move}, false},
+                              TKindsCase{{DSD_Reference}, true}, TKindsCase{{DSD_AskTarget}, true}}) {
+    taker->Offered = c.offered;
+    EXPECT_EQ(enter(), c.accepted) << c.offered.ToBits();
+  }
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&b, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  QApplication::processEvents();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr) << "the drop menu is open";
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains("Link Fader 3")) << texts.join('|').toStdString();
+  menu->close();
+  SetObjectMenusOnControls(false);
+  drag->Finished(nullptr, 0, 0, false);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using namespace vela::testing;
 
 namespace {
 
-enum : int { kColCount = 1, kColOn = 2, kColRun = 3, kColBits = 4, kColDirect = 5 };
+enum : int { kColCount = 1, kColOn = 2, kColRun = 3, kColBits = 4, kColDirect = 5, kColHistory = 6 };
 
 // A row object with one field of each action class the tests drive.
 class TCmd : public TVelaObject {
@@ -38,7 +38,12 @@ class TCmd : public TVelaObject {
     if (k == FK_Bool && id == 2) return p = &On, true;
     if (k == FK_Byte && id == 4) return p = &Bits, true;
     if (k == FK_Integer && id == 5) return p = &Direct, true;
+    if (k == FK_Word && id == 6) return p = &History, true;
     return TVelaObject::GetFieldPointer(k, id, p);
+  }
+  int32_t RQ(TRQ q, TVelaObject* s, int p1, int p2) override {
+    if (q == RQ_DragDenied && DenyDrag) return 1;
+    return TVelaObject::RQ(q, s, p1, p2);
   }
   uint16_t DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) override {
     TVelaObject::DefaultPDef(Arr, Opt);
@@ -49,6 +54,8 @@ class TCmd : public TVelaObject {
     AddArrData(Arr, n, FK_Byte, 4, QStringLiteral("Bits"), 40, {}, {}, {}, nullptr);
     Arr[n].BitOffset = 3;
     AddArrData(Arr, n, FK_Integer, 5, QStringLiteral("Direct"), 50, {LPE_Edit, LE_DirectInput}, {}, {}, nullptr);
+    AddArrData(Arr, n, FK_Word, 6, QStringLiteral("History"), 50, {}, {}, {}, nullptr);
+    Arr[n].IsHistorical = true;
     return static_cast<uint16_t>(n + 1);
   }
   void ApplyFieldValue(TSFieldKind k, uint32_t id, const void* data) override {
@@ -69,6 +76,8 @@ class TCmd : public TVelaObject {
   bool On = false;
   uint8_t Bits = 0;
   int32_t Direct = 0;
+  uint16_t History = 0;
+  bool DenyDrag = false;
   int Runs = 0;
 };
 
@@ -569,7 +578,32 @@ TEST_F(CommandTest, ARefusedDropLeavesTheCollectionToTheDrag) {
   EXPECT_TRUE(collAlive.expired());
 }
 
-TEST_F(CommandTest, NoDragInPopupModeOrWhenTheObjectDeniesIt) {
+TEST_F(CommandTest, ACellDragsItsFieldButNotFromHistoryOrADenyingObject) {
+  TVelaBrowser* b = Browser();
+  ClickCell(b, Cell(b, 0, kColCount));
+  TSDrag* drag = b->StartObjectDrag();
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(drag->DragObj(), Item(0));
+  EXPECT_EQ(drag->DragFKind(), FK_Word);
+  EXPECT_EQ(drag->DragFId(), 1u);
+  drag->Finished(nullptr, 0, 0, false);
+  // A historical cell starts no drag.
+  ClickCell(b, Cell(b, 0, kColHistory));
+  EXPECT_EQ(b->StartObjectDrag(), nullptr);
+  // An object that denies dragging starts none from any cell.
+  Item(0)->DenyDrag = true;
+  for (int column : {0, int(kColCount), int(kColOn)}) {
+    ClickCell(b, Cell(b, 0, column));
+    EXPECT_EQ(b->StartObjectDrag(), nullptr) << column;
+  }
+  Item(0)->DenyDrag = false;
+  ClickCell(b, Cell(b, 0, kColOn));
+  drag = b->StartObjectDrag();
+  ASSERT_NE(drag, nullptr);
+  drag->Finished(nullptr, 0, 0, false);
+}
+
+TEST_F(CommandTest, NoDragInPopupModeAndNoDropWhenDropsAreDisabled) {
   TVelaBrowser* b = Browser();
   ClickCell(b, Cell(b, 0, 0));
   b->SetPopupMode(true);

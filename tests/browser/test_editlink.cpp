@@ -1,19 +1,24 @@
 // The in-place cell editors: choice of editor by field kind, the edit-link
 // protocol, and editing cells of a browser with real key input.
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QToolButton>
 
 #include "ControlFixtures.h"
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
+#include "browser/CellPainter.h"
 #include "browser/DropDownEditors.h"
 #include "browser/EditLink.h"
 #include "browser/VelaComboBox.h"
 #include "browser/VelaEdit.h"
+#include "framework/StatusList.h"
 #include "platform/Assertion.h"
+#include "platform/DateTime.h"
 
 using namespace vela;
 using namespace vela::testing;
@@ -30,24 +35,55 @@ TLParam Param(TSFieldKind kind, uint32_t id, TLpEditModes modes = {LPE_Edit}) {
   return p;
 }
 
+// Which control the operator gets for a field kind, bound to the cell's object.
 struct TKindCase {
   TSFieldKind kind;
-  TEditorKind editor;
+  uint32_t id;
+  const char* control;
 };
 
-class EditorChoiceTest : public ::testing::TestWithParam<TKindCase> {};
+class EditorChoiceTest : public ControlTest, public ::testing::WithParamInterface<TKindCase> {};
 
-TEST_P(EditorChoiceTest, KindChoosesTheEditor) { EXPECT_EQ(EditorKindFor(GetParam().kind), GetParam().editor); }
+TEST_P(EditorChoiceTest, KindOpensItsBoundEditor) {
+  const TKindCase& c = GetParam();
+  QListView tree;
+  tree.resize(300, 200);
+  tree.show();
+  auto link = TCustomVelaEditLink::Create(nullptr, Param(c.kind, c.id), QChar());
+  ASSERT_TRUE(link->PrepareEdit(&tree, QModelIndex(), 0, obj));
+  link->BeginEdit();
+  QWidget* editor = link->Editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->parentWidget(), tree.viewport());
+  EXPECT_TRUE(editor->isVisible());
+  const QString control = QString::fromLatin1(c.control);
+  TVelaObject* bound = nullptr;
+  if (auto* e = dynamic_cast<TsaEdit*>(editor)) {
+    EXPECT_EQ(control, "edit");
+    bound = e->MyObject();
+  } else if (auto* l = dynamic_cast<TLMDVelaCheckListCombo*>(editor)) {
+    EXPECT_EQ(control, "check list");
+    bound = l->MyObject();
+  } else if (auto* b = dynamic_cast<TsaComboBox*>(editor)) {
+    EXPECT_EQ(control, "choice list");
+    bound = b->MyObject();
+  } else if (auto* d = dynamic_cast<TLmdVelaCalendarEdit*>(editor)) {
+    EXPECT_EQ(control, "calendar");
+    bound = d->MyObject();
+  } else {
+    ADD_FAILURE() << "unexpected editor " << editor->metaObject()->className();
+  }
+  EXPECT_EQ(bound, obj) << c.control;
+  link->CancelEdit();
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, EditorChoiceTest,
-    ::testing::Values(TKindCase{FK_Text, TEditorKind::TextEdit}, TKindCase{FK_Word, TEditorKind::TextEdit},
-                      TKindCase{FK_TimeDate, TEditorKind::TextEdit}, TKindCase{FK_ShortInt, TEditorKind::TextEdit},
-                      TKindCase{FK_WordKind, TEditorKind::ChoiceList},
-                      TKindCase{FK_PackedPalettes, TEditorKind::ChoiceList},
-                      TKindCase{FK_ByteBits, TEditorKind::CheckList}, TKindCase{Fk_LongBits, TEditorKind::CheckList},
-                      TKindCase{FK_Date, TEditorKind::Calendar}, TKindCase{FK_Bool, TEditorKind::None},
-                      TKindCase{FK_Color, TEditorKind::None}));
+INSTANTIATE_TEST_SUITE_P(Kinds, EditorChoiceTest,
+                         ::testing::Values(TKindCase{FK_Text, kText, "edit"}, TKindCase{FK_Word, kWord, "edit"},
+                                           TKindCase{FK_TimeDate, kTime, "edit"},
+                                           TKindCase{FK_WordKind, kChoice, "choice list"},
+                                           TKindCase{FK_ByteBits, kBits, "check list"},
+                                           TKindCase{Fk_LongBits, kLong, "check list"},
+                                           TKindCase{FK_Date, kDate, "calendar"}));
 
 class EditLinkTest : public ControlTest {
  protected:
@@ -182,6 +218,69 @@ TEST_F(EditLinkTest, CalendarShowsAndWritesTheDate) {
   EXPECT_TRUE(link->Stopping());
 }
 
+TEST_F(EditLinkTest, CalendarTodayButtonPicksToday) {
+  obj->Date = 40000;
+  auto link = Prepared(Param(FK_Date, kDate));
+  auto* cal = dynamic_cast<TLmdVelaCalendarEdit*>(link->Editor());
+  ASSERT_NE(cal, nullptr);
+  link->BeginEdit();
+  cal->resize(120, 24);
+  // A click on the arrow at the right drops the calendar down.
+  QTest::mouseClick(cal, Qt::LeftButton, Qt::NoModifier, QPoint(cal->width() - 6, cal->height() / 2));
+  QToolButton* today = cal->TodayButton();
+  ASSERT_NE(today, nullptr);
+  ASSERT_TRUE(today->isVisible());
+  EXPECT_EQ(today->text(), "Today");
+  QTest::mouseClick(today, Qt::LeftButton);
+  EXPECT_EQ(cal->date(), QDate::currentDate());
+  EXPECT_DOUBLE_EQ(obj->Date, DateTimeFromQt(QDateTime(QDate::currentDate(), QTime(0, 0))));
+  EXPECT_FALSE(cal->calendarWidget()->isVisible()) << "the pick closes the calendar";
+}
+
+TEST_F(EditLinkTest, EnterInTheOpenCheckListEndsTheEdit) {
+  auto link = Prepared(Param(FK_ByteBits, kBitGroups));
+  link->BeginEdit();
+  auto* list = dynamic_cast<TLMDVelaCheckListCombo*>(link->Editor());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->view()->isVisible());
+  QTest::keyClick(list->view(), Qt::Key_Return);
+  EXPECT_FALSE(list->view()->isVisible());
+  EXPECT_TRUE(link->Stopping());
+}
+
+// An object whose status lives in a real-time object of its own.
+class TProxied : public TVelaObject {
+  VELA_CLASS(TProxied, TVelaObject)
+  bool GetFieldPointer(TSFieldKind k, uint32_t id, void*& p) override {
+    if (k == FK_Word && id == 1) return p = &Value, true;
+    return TVelaObject::GetFieldPointer(k, id, p);
+  }
+  TVelaObject* GetSRtl() override { return Status; }
+  uint16_t Value = 10;
+  TRealTime* Status = nullptr;
+};
+VELA_CLASS_IMPL(TProxied, TVelaObject)
+
+TEST_F(EditLinkTest, TextEditorFollowsTheRealTimeObjectBehindItsObject) {
+  TSOwned<TRealTime> status(SNew<TRealTime>());
+  TSOwned<TProxied> proxied(SNew<TProxied>());
+  proxied->Status = status.get();
+  TLParam p = Param(FK_Word, 1);
+  p.DStat = TStBits{ST_3};
+  auto link = TCustomVelaEditLink::Create(nullptr, p, QChar());
+  ASSERT_TRUE(link->PrepareEdit(&tree, QModelIndex(), 0, proxied.get()));
+  link->BeginEdit();
+  auto* edit = dynamic_cast<TsaEdit*>(link->Editor());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "10");
+  proxied->Value = 55;  // changed without a data notification
+  status->SetStatus(ST_3, true);
+  TheStatusList()->Execute();
+  EXPECT_EQ(edit->text(), "55");
+  link->CancelEdit();
+  TheStatusList()->RemoveStatusListener(edit, false);
+}
+
 // ---- in a browser
 
 class BrowserEditTest : public ControlTest {
@@ -241,13 +340,63 @@ TEST_F(BrowserEditTest, EscapeCancelsTheCell) {
   EXPECT_TRUE(b->TreeView()->hasFocus());
 }
 
+// A row whose colour cell is marked editable, though no editor edits colours.
+class TPainted : public TVelaObject {
+  VELA_CLASS(TPainted, TVelaObject)
+  bool GetFieldPointer(TSFieldKind k, uint32_t id, void*& p) override {
+    if (k == FK_Word && id == 1) return p = &Value, true;
+    if (k == FK_Color && id == 2) return p = Colour, true;
+    return TVelaObject::GetFieldPointer(k, id, p);
+  }
+  uint16_t DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) override {
+    TVelaObject::DefaultPDef(Arr, Opt);
+    int n = 0;
+    AddArrData(Arr, n, FK_Word, 1, QStringLiteral("Value"), 60, {LPE_Edit}, {}, {}, nullptr);
+    AddArrData(Arr, n, FK_Color, 2, QStringLiteral("Colour"), 60, {LPE_Edit}, {}, {}, nullptr);
+    return static_cast<uint16_t>(n + 1);
+  }
+  uint16_t Value = 4;
+  uint8_t Colour[3] = {1, 2, 3};
+};
+VELA_CLASS_IMPL(TPainted, TVelaObject)
+
 TEST_F(BrowserEditTest, KindWithoutEditorOpensNothing) {
-  TVelaBrowser* b = Browser();
-  ClickCell(b, b->Model()->index(0, 4));
-  QTest::keyClick(b->TreeView(), Qt::Key_Return);
+  auto* top = SNew<TFolder>(QStringLiteral("top"));
+  roots.push_back(top);
+  top->SInsert(SNew<TPainted>());
+  TVelaBrowser* b = NewBrowser(900, 300);
+  b->SetAsListView(true);
+  b->SetWithColumns(true);
+  b->SetRootObject(top);
+  InstallEditLinks(b);
+  Settle();
+  // Count the requests that reach the editor factory of the cells.
+  TCellPainter* painter = b->TreeView()->Painter();
+  int asked = 0;
+  auto factory = painter->OnCreateEditor;
+  painter->OnCreateEditor = [&](QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    ++asked;
+    return factory(parent, option, index);
+  };
+  const QModelIndex colour = b->Model()->index(0, 2);
+  ClickCell(b, colour);
+  QTest::keyClick(b->TreeView(), Qt::Key_Return);  // a colour cell has no action of its own
+  EXPECT_EQ(asked, 0);
+  // The view's edit request for the editable cell reaches the factory, which opens nothing.
+  b->TreeView()->edit(colour);
+  Settle();
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(b->MyEditLink, nullptr);
+  EXPECT_EQ(b->TreeView()->indexWidget(colour), nullptr);
   EXPECT_EQ(b->TreeView()->viewport()->findChild<QLineEdit*>(), nullptr);
   EXPECT_EQ(b->TreeView()->viewport()->findChild<QComboBox*>(), nullptr);
+  // The cell with an editor still opens its own afterwards.
+  ClickCell(b, b->Model()->index(0, 1));
+  QTest::keyClick(b->TreeView(), Qt::Key_Return);
+  EXPECT_EQ(asked, 2);
+  auto* edit = b->TreeView()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "4");
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ TEST_F(ParamFilterTest, StartsWithAllGroupsAndAuto) {
   EXPECT_TRUE(filter.AutoButton->isChecked());
   EXPECT_TRUE(filter.ColorButton->isChecked());
   EXPECT_TRUE(filter.FollowConsoleButton->isHidden());
+  // The dynamic group's button is shown pressed, not greyed, and stays pressed.
+  EXPECT_TRUE(filter.ToolButton2->isEnabled());
+  EXPECT_TRUE(filter.ToolButton2->isChecked());
+  Click(filter.ToolButton2);
+  EXPECT_TRUE(filter.ToolButton2->isChecked());
+  EXPECT_EQ(changes, 0);
 }
 
 TEST_F(ParamFilterTest, PlainClickChoosesOneGroupShiftClickToggles) {
@@ -214,6 +220,10 @@ TEST_F(ToolbarTest, SortedSubsCannotBeMoved) {
 }
 
 TEST_F(ToolbarTest, NewSubButtonDropsDownWhenThereAreSeveralKinds) {
+  // Before any object is focused the button has its drop-down arrow.
+  EXPECT_EQ(bar.NewSubButton->menu(), bar.PopupMenu1);
+  EXPECT_EQ(bar.NewSubButton->popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_EQ(bar.NewSubButton->defaultAction(), bar.NewSub);
   bar.SetFocusedObject(subs[0]);
   EXPECT_EQ(bar.NewSubButton->menu(), nullptr);
   EXPECT_EQ(bar.NewSubButton->defaultAction(), bar.NewSub);
