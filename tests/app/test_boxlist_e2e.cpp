@@ -9,20 +9,17 @@
 
 #include "AppTestSupport.h"
 #include "SimulatedNetwork.h"
+#include "common/LoopbackMulticast.h"
 #include "common/QtPrinters.h"
 #include "devices/DeviceClock.h"
 
 namespace vela::testing {
 namespace {
 
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
-
 using BoxList = SimulatedNetwork;
 
 TEST_F(BoxList, EverySimulatedBoxIsOneRowWithItsNameMacIpFirmwareStatusAndPorts) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 4));
   ASSERT_TRUE(WaitForRows(4));
   // Every full box has had its report with the port records.
@@ -78,7 +75,7 @@ TEST_F(BoxList, EverySimulatedBoxIsOneRowWithItsNameMacIpFirmwareStatusAndPorts)
 }
 
 TEST_F(BoxList, ABoxThatFallsSilentTurnsNotAliveAndComesBack) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   TDateTime now = 45000.5;
   SetDeviceClock([&] { return now; });
   ASSERT_TRUE(Start({E_Tyx2_10}, 1));

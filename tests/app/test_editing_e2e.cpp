@@ -20,15 +20,12 @@
 
 #include "SimulatedNetwork.h"
 #include "boxsetup/SetIp.h"
+#include "common/LoopbackMulticast.h"
 #include "common/QtPrinters.h"
 #include "devices/TyxCommands.h"
 
 namespace vela::testing {
 namespace {
-
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
 
 // How the operator opens a cell: Enter on the focused cell, or a double click on it.
 enum class TOpen { Enter, DoubleClick };
@@ -142,7 +139,7 @@ class Editing : public SimulatedNetwork {
 // Port universe
 
 TEST_F(Editing, AUniverseTypedIntoItsCellIsSentOnceAsThePortSetupAndShownAfterTheReport) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // A two-port box takes port setups as command 2, an eight-port box as 102.
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
   struct TCase {
@@ -186,7 +183,7 @@ TEST_F(Editing, AUniverseTypedIntoItsCellIsSentOnceAsThePortSetupAndShownAfterTh
 }
 
 TEST_F(Editing, AValueBeyondTheProtocolsLimitIsNotSentAndTheCellShowsTheOldValueAgain) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
   struct TCase {
     int Box;
@@ -236,7 +233,7 @@ TEST_F(Editing, AValueBeyondTheProtocolsLimitIsNotSentAndTheCellShowsTheOldValue
 // Protocol pick list
 
 TEST_F(Editing, TheProtocolListOffersOnlyChoosableNamesAndTheOneChosenByKeysIsSentAndShown) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
   // The output protocols a port can be set to.
   QStringList choosable;
@@ -325,7 +322,7 @@ TEST_F(Editing, TheProtocolListOffersOnlyChoosableNamesAndTheOneChosenByKeysIsSe
 // Name
 
 TEST_F(Editing, ARenamedBoxIsSentItsTrimmedNameAndShowsItAfterTheNextReport) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
   struct TCase {
     TOpen How;
@@ -408,7 +405,7 @@ void TypeOctet(QLineEdit* Edit, const QString& Text) {
 }
 
 TEST_F(Editing, TheIpCellOpensTheSetIpDialogAndItsSettingsAreSentToTheBox) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
   ASSERT_EQ(CellText(0, "Status"), "Alive");
   const QString address = CellText(0, "IP");
@@ -450,7 +447,7 @@ TEST_F(Editing, TheIpCellOpensTheSetIpDialogAndItsSettingsAreSentToTheBox) {
 }
 
 TEST_F(Editing, TheStatusCellOfABoxWaitingToSaveChangesRestartsItWithUnchangedSettings) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // Box 1 of the simulator holds changes that need a restart.
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx2_100}, 2));
   ASSERT_FALSE(Sim().Box(0).NeedReboot);
@@ -500,7 +497,7 @@ TEST_F(Editing, TheStatusCellOfABoxWaitingToSaveChangesRestartsItWithUnchangedSe
 // Context menu
 
 TEST_F(Editing, IdentifyFromTheContextMenuSendsTheIdentifyCommand) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
   struct TCase {
     int Box;

@@ -14,6 +14,7 @@
 #include "app/VelaImages.h"
 #include "common/QtPrinters.h"
 #include "framework/SConstants.h"
+#include "framework/WindowHandoff.h"
 #include "framework/velaobject.h"
 #include "platform/ProductVersion.h"
 
@@ -105,12 +106,27 @@ TEST(Imagedata, RaisingViewStopsTheWalkAndDestroyingObjectsAreSkipped) {
 
 TEST(Imagedata, NoBroadcastOnceTheModuleIsGone) {
   RecordingView a;
+  auto notify = [] {
+    // The road of every framework notification to the views.
+    TMessage m{SOM_DataChanged, 0, 0, 0};
+    DispatchFrameworkMessage(m);
+  };
   {
     TImagedata data;
     data.RegisterView(&a);
     EXPECT_EQ(Imagedata(), &data);
+    notify();
+    EXPECT_EQ(a.heard.size(), 1u);
+    // Once the program terminates the views hear nothing more.
+    TImagedata::SetTerminating(true);
+    notify();
+    data.Broadcast(SOM_DataChanged, nullptr, 0);
+    EXPECT_EQ(a.heard.size(), 1u);
+    TImagedata::SetTerminating(false);
   }
   EXPECT_EQ(Imagedata(), nullptr);
+  notify();
+  EXPECT_EQ(a.heard.size(), 1u);
 }
 
 TEST(Imagedata, ImageIndexTables) {

@@ -12,6 +12,7 @@
 #include "ToolSide.h"
 #include "boxsim/BoxSimulator.h"
 #include "boxsim/CommandText.h"
+#include "common/LoopbackMulticast.h"
 #include "common/QtPrinters.h"
 #include "devices/TyxCommands.h"
 #include "devices/TyxReports.h"
@@ -26,10 +27,6 @@ using boxsim_test::TToolSocket;
 
 const QHostAddress kStatusGroup(QString::fromLatin1(kTyxStatusGroup));
 const QHostAddress kAnnounceGroup(QString::fromLatin1(kTyxAnnounceGroup));
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
-
 class BoxSimulatorTest : public ::testing::Test {
  protected:
   // Free ports of their own, so parallel tests and a tool on the real ports never meet.
@@ -245,7 +242,7 @@ TEST_F(BoxSimulatorTest, AddressesOutsideLoopbackAreRefusedBeforeAnythingIsBound
 }
 
 TEST_F(BoxSimulatorTest, ReportsAndAnnouncementsReachTheGroupsOnLoopback) {
-  if (!boxsim_test::MulticastOnLoopbackWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 3, 100));
   ASSERT_TRUE(Sim().MulticastJoined());
   TGroupListener reports(kStatusGroup, Port());
@@ -273,7 +270,7 @@ TEST_F(BoxSimulatorTest, ReportsAndAnnouncementsReachTheGroupsOnLoopback) {
 }
 
 TEST_F(BoxSimulatorTest, AMulticastCommandReachesTheBoxWithThatMacOnly) {
-  if (!boxsim_test::MulticastOnLoopbackWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10}, 2, 100));
   ASSERT_TRUE(Sim().MulticastJoined());
   TGroupListener reports(kStatusGroup, Port());

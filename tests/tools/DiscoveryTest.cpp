@@ -13,6 +13,7 @@
 
 #include "ToolSide.h"
 #include "boxsim/BoxSimulator.h"
+#include "common/LoopbackMulticast.h"
 #include "common/QtPrinters.h"
 #include "devices/DeviceClock.h"
 #include "devices/TyxBoxes.h"
@@ -22,10 +23,6 @@ namespace boxsim {
 namespace {
 
 using namespace vela;
-
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
 
 bool WaitFor(const std::function<bool()>& Done, int Ms = boxsim_test::kWaitMs) {
   QDeadlineTimer deadline(Ms);
@@ -80,7 +77,7 @@ class DiscoveryTest : public ::testing::Test {
 };
 
 TEST_F(DiscoveryTest, EverySimulatedBoxShowsUpOnceWithItsKindNameAndAddress) {
-  if (!boxsim_test::MulticastOnLoopbackWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
   fConfig.MalformedRate = 0.5;  // malformed datagrams go out along with the reports
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8));
   ASSERT_TRUE(WaitFor([&] { return fBoxes->BoxCount() >= 8; }));
@@ -109,7 +106,7 @@ TEST_F(DiscoveryTest, EverySimulatedBoxShowsUpOnceWithItsKindNameAndAddress) {
 }
 
 TEST_F(DiscoveryTest, APortChangeSendsOneSetupThatTheNextReportConfirms) {
-  if (!boxsim_test::MulticastOnLoopbackWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
   ASSERT_TRUE(Start({E_Tyx2_10}, 1));
   ASSERT_TRUE(WaitFor([&] { return fBoxes->BoxCount() == 1 && Full(0)->SetupReceived; }));
   TTyxBox* box = Full(0);
@@ -135,7 +132,7 @@ TEST_F(DiscoveryTest, APortChangeSendsOneSetupThatTheNextReportConfirms) {
 }
 
 TEST_F(DiscoveryTest, AnUninitialisedBoxGivenAnAddressComesBackAsAFullBoxInItsPlace) {
-  if (!boxsim_test::MulticastOnLoopbackWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx2_100_Uninitialized, E_Tyx8_10}, 3));
   ASSERT_TRUE(WaitFor([&] { return fBoxes->BoxCount() == 3; }));
   TCustomTyxBox* fresh = fBoxes->GetBox(fSim->Box(1).Mac());
@@ -182,7 +179,7 @@ TEST_F(DiscoveryTest, AWanBoxFromThePredefinedFileIsPolledAndMatchedByItsAddress
 }
 
 TEST_F(DiscoveryTest, ABoxSilentForTenSecondsIsNotAliveUntilItReportsAgain) {
-  if (!boxsim_test::MulticastOnLoopbackWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
   TDateTime now = 45000.5;
   SetDeviceClock([&] { return now; });
   ASSERT_TRUE(Start({E_Tyx2_10}, 1));
