@@ -13,7 +13,9 @@ TBasicVelaAppForm::TBasicVelaAppForm(QWidget* parent) : QMainWindow(parent), fSt
   fStatusTimer->start();
 }
 
-TBasicVelaAppForm::~TBasicVelaAppForm() {
+TBasicVelaAppForm::~TBasicVelaAppForm() { StopStatusWiring(); }
+
+void TBasicVelaAppForm::StopStatusWiring() {
   fStatusTimer->stop();
   StatusShutdown();
   if (NotifyWindow() == this) SetNotifyWindow(nullptr);

@@ -25,6 +25,10 @@ class TBasicVelaAppForm : public QMainWindow, public TMessageReceiver {
   // Ordinary handling of a message that is not the framework's.
   virtual void DefaultHandler(TMessage& message);
   void StatusTimerTimer();
+  // The first step of closing: the status timer stops, the closing flag is
+  // set and the framework's messages no longer come here, before the
+  // descendant frees anything. Safe to call more than once.
+  void StopStatusWiring();
 
  private:
   QTimer* fStatusTimer;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -41,6 +42,15 @@ TTyxAboutForm::TTyxAboutForm(QWidget* parent) : QDialog(parent) {
   connect(Button1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
   resize(265, 237);
   FormCreate();
+}
+
+void TTyxAboutForm::showEvent(QShowEvent* event) {
+  if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  QDialog::showEvent(event);
 }
 
 void TTyxAboutForm::FormCreate() { setWindowTitle(QApplication::applicationDisplayName()); }

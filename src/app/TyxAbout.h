@@ -21,6 +21,8 @@ class TTyxAboutForm : public QDialog {
   void FormCreate();
   void Label1Click(QLabel* label);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Opens in the middle of the screen, wherever the main window is.
+  void showEvent(QShowEvent* event) override;
 };
 
 // The about box created at start-up (hidden until asked for), or null.

@@ -34,6 +34,7 @@ TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* pare
 }
 
 TBasicVelaAppForm1::~TBasicVelaAppForm1() {
+  StopStatusWiring();
   SaveWindowLayout();
   // Tool windows and output maps show objects of the tree: they go first.
   SaveAndCloseToolWindows();

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     vela::TBasicVelaAppForm1 mainWindow(*options);
-    vela::TTyxAboutForm about(&mainWindow);
+    // A window of its own, so that it opens in the middle of the screen.
+    vela::TTyxAboutForm about;
     vela::SetTyxAboutForm(&about);
     mainWindow.show();
     if (!options->ScreenshotFile.isEmpty()) {

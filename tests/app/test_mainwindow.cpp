@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -33,17 +34,26 @@ TEST(MainWindow, CaptionIsTitleBlankVersion) {
 
 TEST(MainWindow, AboutMenuShowsTheAboutBoxAndOkClosesIt) {
   TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
-  TTyxAboutForm about(&form);
+  // As the program makes it: a window of its own.
+  TTyxAboutForm about;
   SetTyxAboutForm(&about);
   EXPECT_EQ(about.windowTitle(), "Vela Device Browser");
   EXPECT_EQ(about.Button1->text(), "Ok");
+  // The main window off in a corner: the box still opens in the screen's middle.
+  form.resize(300, 200);
+  form.move(0, 0);
+  form.show();
   bool wasShown = false;
+  QPoint centre;
   QTimer::singleShot(0, [&] {
     wasShown = about.isVisible();
+    centre = about.frameGeometry().center();
     QTest::mouseClick(about.Button1, Qt::LeftButton);
   });
   form.About1->trigger();
   EXPECT_TRUE(wasShown);
+  const QPoint screenCentre = about.screen()->availableGeometry().center();
+  EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
   EXPECT_FALSE(about.isVisible());
   EXPECT_EQ(about.result(), QDialog::Accepted);
   SetTyxAboutForm(nullptr);

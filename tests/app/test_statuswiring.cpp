@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "app/TyxBoxesMain.h"
 #include "app/VelaImages.h"
+#include "devices/TyxBoxes.h"
 #include "framework/RealTime.h"
 #include "framework/SConstants.h"
 #include "framework/StatusList.h"
@@ -100,4 +103,36 @@ TEST_F(StatusWiring, TimerRunsPassesOnlyWhenPendingAndNeverAfterClosing) {
   QTest::qWait(150);
   EXPECT_EQ(listener.deliveries, 1);
   list->RemoveStatusListener(&listener, false);
+}
+
+namespace {
+// Tells, when the box manager frees it, what the status wiring looked like then.
+class TWitness : public TVelaObject {
+  VELA_CLASS(TWitness, TVelaObject)
+  ~TWitness() override {
+    if (OnGone) OnGone();
+  }
+  std::function<void()> OnGone;
+};
+VELA_CLASS_IMPL(TWitness, TVelaObject)
+}  // namespace
+
+TEST_F(StatusWiring, ClosingStopsTheTimerAndSetsTheFlagBeforeAnythingIsFreed) {
+  TImagedata data;
+  auto form = std::make_unique<TRecordingForm>();
+  QTimer* timer = form->StatusTimer();
+  ASSERT_TRUE(timer->isActive());
+  ASSERT_NE(form->BoxManager(), nullptr);
+  bool gone = false, timerActive = true, closing = false;
+  auto* witness = SNew<TWitness>();
+  witness->OnGone = [&] {
+    gone = true;
+    timerActive = timer->isActive();
+    closing = StatusClosing();
+  };
+  form->BoxManager()->SInsert(witness);
+  form.reset();
+  EXPECT_TRUE(gone) << "the box manager freed its subs";
+  EXPECT_FALSE(timerActive);
+  EXPECT_TRUE(closing);
 }
