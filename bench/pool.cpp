@@ -170,7 +170,7 @@ double Traffic(quint16 Port, bool Compressed, const std::function<long()>& Handl
   wall.start();
   timer.start();
   while (next < frames || (Handled() - before < frames * kUniverses && wall.elapsed() < (kSeconds + 1) * 1000))
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the frame timer wakes it
   const double used = CpuSeconds() - cpu;
   const double seconds = wall.elapsed() / 1000.0;
   if (Handled() - before != frames * kUniverses) {
