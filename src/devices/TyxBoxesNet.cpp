@@ -6,8 +6,8 @@
 
 #include "devices/TyxBoxes.h"
 #include "devices/TyxCommands.h"
-#include "platform/Endian.h"
 #include "devices/VelaProtocol.h"
+#include "platform/Endian.h"
 #include "platform/Messages.h"
 
 namespace vela {
@@ -106,8 +106,15 @@ void TTyxBoxes::StartPool() {
   // itself sends only what changed, or what was last sent 4 seconds ago.
   fPeriodicTimer = std::make_unique<QTimer>();
   fPeriodicTimer->setInterval(kWanDmxStepMs);
-  QObject::connect(fPeriodicTimer.get(), &QTimer::timeout, fPeriodicTimer.get(),
-                   [this] { PostMessageTo(this, VM_Periodic); });
+  QObject::connect(fPeriodicTimer.get(), &QTimer::timeout, fPeriodicTimer.get(), [this] {
+    // Only WAN boxes have a step to run.
+    for (int i = 0; i < BoxCount(); ++i) {
+      if (const TCustomTyxBox* box = BoxAt(i); box && box->WanBox()) {
+        PostMessageTo(this, VM_Periodic);
+        return;
+      }
+    }
+  });
   fPeriodicTimer->start();
 }
 
