@@ -191,6 +191,7 @@ uint16_t tCustomMidiPort::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
   Arr.clear();
   int n = 0;
   SetArrData(Arr, 0, FK_Special, 1101, QStringLiteral("Port"), 340, {}, {}, {}, nullptr);
+  Arr[0].Alignment = taLeftJustify;
   AddArrData(Arr, n, FK_Bool, MPF_PortOpen, QStringLiteral("Port Open"), 70, {LPE_Edit, LPE_CheckBox}, {}, {}, nullptr);
   AddArrData(Arr, n, FK_Special, MPF_Time, QStringLiteral("Time Code"), 90, {}, {}, TDtBits{MPD_Time}, nullptr);
   AddArrData(Arr, n, FK_ByteKind, MPF_FrameType, QStringLiteral("Frames"), 70, {LPE_Edit}, {}, {}, nullptr);

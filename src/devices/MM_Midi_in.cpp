@@ -115,6 +115,7 @@ uint16_t tMidiInPort::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
   int n = tCustomMidiPort::DefaultPDef(Arr, Opt) - 1;
   AddArrData(Arr, n, FK_Special, MPF_LastMessage, QStringLiteral("Last Message"), 160, {}, {}, TDtBits{MPD_Message},
              nullptr);
+  Arr[static_cast<size_t>(n)].Alignment = taLeftJustify;
   return static_cast<uint16_t>(n + 1);
 }
 
