@@ -88,6 +88,26 @@ void TMidiDevices::Refresh() {
   IMidiSystem& system = TheMidiSystem();
   if (TMidiInPorts* in = InPorts()) MatchPorts<tMidiInPort>(*in, system.Inputs());
   if (TMidiOutPorts* out = OutPorts()) MatchPorts<tMidiOutPort>(*out, system.Outputs());
+  if (OnRefreshed) OnRefreshed();
+}
+
+namespace {
+int Detected(const TVelaObject* Ports) {
+  int count = 0;
+  for (int i = 0; Ports && i < Ports->Subcount(); ++i)
+    if (TVelaObject* port = Ports->Sub(i); port && port->InheritsFrom(tCustomMidiPort::StaticClass()))
+      count += static_cast<tCustomMidiPort*>(port)->IsDetected() ? 1 : 0;
+  return count;
+}
+}  // namespace
+
+int TMidiDevices::DetectedInputs() const { return Detected(InPorts()); }
+
+int TMidiDevices::DetectedOutputs() const { return Detected(OutPorts()); }
+
+int32_t TMidiDevices::RQ(TRQ ARQ, TVelaObject* S, int Param1, int Param2) {
+  if (ARQ == RQ_DeleteDenied && S && S->SOwner() == this) return 1;
+  return TVelanetObject::RQ(ARQ, S, Param1, Param2);
 }
 
 void TMidiDevices::Tick() {

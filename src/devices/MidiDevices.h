@@ -5,6 +5,7 @@
 // without MIDI devices has an empty "MIDI" object, which is no error.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "devices/MM_Midi.h"
@@ -30,6 +31,11 @@ class TMidiDevices : public TVelanetObject {
   // the number the system gives it now), a new device gets a port, and a
   // port whose device is gone stays, not detected.
   void Refresh();
+  // Told after every refresh.
+  std::function<void()> OnRefreshed;
+  // Ports of devices present now.
+  int DetectedInputs() const;
+  int DetectedOutputs() const;
 
   // The timer's step: every output port takes over the time of its
   // time-code source, and once a second every port runs its alive check.
@@ -45,6 +51,8 @@ class TMidiDevices : public TVelanetObject {
                     TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
                     TVelaObject* ParamObj) override;
   void RefreshClick(TVelaMenuItem* Sender);
+  // The two collections stay: they cannot be deleted.
+  int32_t RQ(TRQ ARQ, TVelaObject* S = nullptr, int Param1 = 0, int Param2 = 0) override;
 
  private:
   QTimer fTimer;

@@ -68,6 +68,9 @@ class IMidiSystem {
   virtual std::unique_ptr<IMidiOutput> OpenOutput(const TMidiDeviceInfo& Device, int32_t& Result) = 0;
   virtual std::unique_ptr<IMidiInput> OpenInput(const TMidiDeviceInfo& Device, TMidiReceiver Receiver,
                                                 int32_t& Result) = 0;
+  // Why the computer offers no MIDI at all ("no ALSA sequencer"), for the
+  // user; empty when it does.
+  virtual QString Unavailable() { return QString(); }
 };
 
 // The process's MIDI system: the system's driver unless another was set.

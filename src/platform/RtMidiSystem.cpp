@@ -147,6 +147,14 @@ class TRtMidiSystem : public IMidiSystem {
   std::vector<TMidiDeviceInfo> Inputs() override { return ListDevices<RtMidiIn>(); }
   std::vector<TMidiDeviceInfo> Outputs() override { return ListDevices<RtMidiOut>(); }
 
+  QString Unavailable() override {
+    if (!SystemOffersMidi()) return QStringLiteral("no ALSA sequencer (/dev/snd/seq) on this computer");
+    TErrorRecord errors;
+    int32_t result = MIDIERR_None;
+    if (!MakeClient<RtMidiIn>(errors, result)) return QStringLiteral("the MIDI system does not answer");
+    return QString();
+  }
+
   std::unique_ptr<IMidiOutput> OpenOutput(const TMidiDeviceInfo& Device, int32_t& Result) override {
     Result = MIDIERR_None;
     auto output = std::make_unique<TRtMidiOutput>();

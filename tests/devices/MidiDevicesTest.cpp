@@ -2,9 +2,10 @@
 // every refresh, ports kept across refreshes by device name, the "Refresh"
 // menu entry and the timer's step.
 #include "DeviceTestSupport.h"
-#include "FakeMidi.h"
+#include "common/FakeMidi.h"
 #include "devices/MidiDevices.h"
 #include "framework/ObjectMenus.h"
+#include "framework/SConstants.h"
 
 namespace vela::testing {
 namespace {
@@ -33,12 +34,18 @@ TEST_F(MidiDevicesTest, AComputerWithoutDevicesHasAnEmptyMidiObject) {
   EXPECT_EQ(devices->OutPorts()->Subcount(), 0);
   EXPECT_EQ(devices->MidiInPorts(), devices->InPorts());
   EXPECT_EQ(devices->MidiOutPorts(), devices->OutPorts());
+  // The collections stay whatever the user does.
+  EXPECT_FALSE(devices->DeleteOk(devices->InPorts()));
+  EXPECT_FALSE(devices->DeleteOk(devices->OutPorts()));
 }
 
 TEST_F(MidiDevicesTest, RefreshKeepsKnownPortsAndMarksTheGoneOnes) {
   midi->InputList = {{0, "Keys"}};
   midi->OutputList = {{0, "Synth"}, {1, "Lights"}};
+  int refreshed = 0;
+  devices->OnRefreshed = [&] { ++refreshed; };
   devices->Refresh();
+  EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(Names(devices->InPorts()), QStringList({"Keys"}));
   EXPECT_EQ(Names(devices->OutPorts()), QStringList({"Synth", "Lights"}));
   tMidiOutPort* synth = devices->OutPorts()->Port(0);
@@ -51,14 +58,20 @@ TEST_F(MidiDevicesTest, RefreshKeepsKnownPortsAndMarksTheGoneOnes) {
   EXPECT_EQ(Names(devices->OutPorts()), QStringList({"Synth Port Open 1", "Lights, not detected, Demo only", "Drums"}));
   EXPECT_EQ(devices->OutPorts()->Port(0), synth) << "the open port stays the same object";
   EXPECT_EQ(synth->ID, 1);
+  EXPECT_EQ(devices->DetectedOutputs(), 2);
+  EXPECT_EQ(devices->DetectedInputs(), 1);
   synth->SetOpen(false);
   synth->SetOpen(true);
   EXPECT_EQ(midi->LastOutputDevice, (TMidiDeviceInfo{1, "Synth"}));
 
   // Lights back: the same port again, no second one.
-  midi->OutputList = {{0, "Drums"}, {1, "Synth"}, {2, "Lights"}};
+  midi->OutputList = {{0, "Drums"}, {1, "Synth"}, {2, "Lights"}, {3, "Pads"}};
+  TNoteRecorder notes;
   devices->Refresh();
-  EXPECT_EQ(Names(devices->OutPorts()), QStringList({"Synth Port Open 1", "Lights", "Drums"}));
+  // The views hear of the new port.
+  ASSERT_EQ(devices->OutPorts()->Subcount(), 4);
+  EXPECT_EQ(notes.Count(SOM_Inserted, devices->OutPorts()->Sub(3)), 1);
+  EXPECT_EQ(Names(devices->OutPorts()), QStringList({"Synth Port Open 1", "Lights", "Drums", "Pads"}));
 }
 
 TEST_F(MidiDevicesTest, TwoDevicesOfOneNameGetAPortEach) {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "DeviceTestSupport.h"
-#include "FakeMidi.h"
+#include "common/FakeMidi.h"
 #include "devices/MM_Midi.h"
 #include "platform/Assertion.h"
 #include "platform/MidiInbox.h"

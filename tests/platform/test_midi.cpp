@@ -8,6 +8,7 @@
 #include <QThread>
 #include <thread>
 
+#include "common/QtPrinters.h"
 #include "platform/Midi.h"
 #include "platform/MidiInbox.h"
 
@@ -124,6 +125,7 @@ TEST(RtMidiSystemTest, WithoutTheSequencerThereAreNoDevicesAndNoError) {
   std::shared_ptr<IMidiSystem> system = CreateRtMidiSystem();
   EXPECT_TRUE(system->Inputs().empty());
   EXPECT_TRUE(system->Outputs().empty());
+  EXPECT_EQ(system->Unavailable(), QStringLiteral("no ALSA sequencer (/dev/snd/seq) on this computer"));
   int32_t result = MIDIERR_None;
   EXPECT_EQ(system->OpenOutput({0, QString()}, result), nullptr);
   EXPECT_EQ(result, MIDIERR_NotAble);
