@@ -8,6 +8,8 @@
 #include <QStatusBar>
 
 #include "app/BrowserForm.h"
+#include "app/ExplorerRoot.h"
+#include "app/MidiPortsWindow.h"
 #include "app/NoNameForm.h"
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
@@ -15,7 +17,9 @@
 #include "boxsetup/SetIp.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
+#include "browser/BrowserView.h"
 #include "browser/PropertiesFrame.h"
+#include "devices/MidiDevices.h"
 #include "devices/TyxBoxes.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/velaobject.h"
@@ -45,6 +49,10 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   // The browser lets go of the tree before the tree goes.
   VelaBrowser1->SetRootObject(nullptr);
   TyxIpDialogHook() = nullptr;
+  FreeObj(fExplorerRoot);  // it owns neither of the two
+  fExplorerRoot = nullptr;
+  FreeObj(fMidi);
+  fMidi = nullptr;
   FreeObj(fBoxes);
   fBoxes = nullptr;
 }
@@ -86,8 +94,13 @@ void TBasicVelaAppForm1::CreateMenus() {
   for (QMenu* menu : {fMenuFile, fMenuView, fMenuTools, fMenuHelp}) new THideEmptyMenu(menu);
 
   ObjectExplorer1 = fMenuView->addAction(QStringLiteral("Object &Explorer..."));
-  ObjectExplorer1->setToolTip(QStringLiteral("The boxes as a tree with the settings of the chosen one beside it"));
+  ObjectExplorer1->setToolTip(
+      QStringLiteral("The boxes and MIDI ports as a tree with the settings of the chosen one beside it"));
   connect(ObjectExplorer1, &QAction::triggered, this, &TBasicVelaAppForm1::OpenObjectExplorer);
+
+  MidiPorts1 = fMenuTools->addAction(QStringLiteral("&MIDI Ports..."));
+  MidiPorts1->setToolTip(QStringLiteral("The computer's MIDI inputs and outputs: open them, watch time code"));
+  connect(MidiPorts1, &QAction::triggered, this, &TBasicVelaAppForm1::OpenMidiPorts);
 
   Quit1 = fMenuFile->addAction(QStringLiteral("&Quit"));
   Quit1->setShortcut(QKeySequence::Quit);
@@ -131,6 +144,15 @@ void TBasicVelaAppForm1::FormCreate() {
   VelaBrowser1->SetAsListView(true);
   VelaBrowser1->SetRootObject(fBoxes);
 
+  // The computer's MIDI ports; none is no error, the object is just empty.
+  fMidi = TMidiDevices::Create();
+  fMidi->Refresh();
+  fBoxes->SetMidiInPorts(fMidi->InPorts());
+  fBoxes->SetMidiOutPorts(fMidi->OutPorts());
+  fExplorerRoot = TExplorerRoot::Create();
+  fExplorerRoot->Show(fBoxes);
+  fExplorerRoot->Show(fMidi);
+
   // Tool windows: docked into this window's dock area when dockable, kept
   // by name, and back where they were when the program ran last.
   TNoNameWindow::DockSite() = this;
@@ -142,17 +164,22 @@ void TBasicVelaAppForm1::FormCreate() {
 
 void TBasicVelaAppForm1::RegisterToolWindowKinds() {
   fToolWindows->RegisterWindowKind(QStringLiteral("ObjectExplorer"), [this](const QString&) -> QWidget* {
-    if (!fBoxes) return nullptr;
-    auto* window = TGeneralBrowser::Open(fBoxes, GB_NotModal);
+    if (!fBoxes || !fExplorerRoot) return nullptr;
+    auto* window = TGeneralBrowser::Open(fExplorerRoot, GB_NotModal);
     // A tree beside the settings of the focused object; an object without a
     // frame of its own shows all its fields.
     window->FallbackEditorClass = TallPropsFrm::FrameClassInfo();
     window->resize(840, 600);
     window->SetRightEditor(true);
     window->SetDoubleEditor(true);
-    window->SetBrowserObject(fBoxes);
+    window->SetBrowserObject(fExplorerRoot);
+    // It opens on the box manager, its boxes shown, beside its settings.
+    window->VelaBrowser1->TreeView()->ExpandRow(window->VelaBrowser1->SearchForNode(fBoxes));
+    window->VelaBrowser1->FocusObject(fBoxes);
     return window;
   });
+  fToolWindows->RegisterWindowKind(QStringLiteral("MidiPorts"),
+                                   [this](const QString&) -> QWidget* { return OpenMidiPortsWindow(fMidi); });
   // Windows the object menus open ("Edit ...", "Explore ...").
   fToolWindows->RegisterWindowKind(QStringLiteral("Explore"), [this](const QString& Key) -> QWidget* {
     int mode = 0;
@@ -174,6 +201,10 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
 
 TGeneralBrowser* TBasicVelaAppForm1::OpenObjectExplorer() {
   return qobject_cast<TGeneralBrowser*>(fToolWindows->Open(QStringLiteral("ObjectExplorer")));
+}
+
+TGeneralBrowser* TBasicVelaAppForm1::OpenMidiPorts() {
+  return qobject_cast<TGeneralBrowser*>(fToolWindows->Open(QStringLiteral("MidiPorts")));
 }
 
 QString TBasicVelaAppForm1::ObjectKey(TVelaObject* Obj, int Mode) const {

@@ -12,7 +12,9 @@ class QMenu;
 
 namespace vela {
 
+class TExplorerRoot;
 class TGeneralBrowser;
+class TMidiDevices;
 class TToolWindows;
 class TTyxBoxes;
 class TVelaBrowser;
@@ -32,9 +34,12 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QMenuBar* MainMenu1;
   QAction* About1;
   QAction* Quit1;
-  // "View" -> "Object Explorer...": the general browser over the box manager.
+  // "View" -> "Object Explorer...": the general browser over the program's
+  // objects (the box manager and the MIDI object).
   QAction* ObjectExplorer1;
   QAction* Identify1 = nullptr;
+  // "Tools" -> "MIDI Ports...": the general browser over the MIDI object.
+  QAction* MidiPorts1 = nullptr;
 
   // The menus of the menu bar, in this order: "File", "View", "Tools",
   // "Help". Other parts of the program add their entries here, once, right
@@ -51,12 +56,18 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
 
   // The browser's root: the box manager.
   TTyxBoxes* BoxManager() const;
+  // The computer's MIDI ports, listed at start.
+  TMidiDevices* MidiDevices() const { return fMidi; }
+  // The Object Explorer's root, above the box manager and the MIDI object.
+  TExplorerRoot* ExplorerRoot() const { return fExplorerRoot; }
 
   // The tool windows by name, their layouts kept in the settings; see
   // ToolWindows.h for how to open content in a tool window.
   TToolWindows* ToolWindows() const { return fToolWindows; }
   // Opens (or brings forward) the Object Explorer.
   TGeneralBrowser* OpenObjectExplorer();
+  // Opens (or brings forward) the MIDI Ports window.
+  TGeneralBrowser* OpenMidiPorts();
 
   // The key under which a general browser over Obj is remembered (its mode
   // and the node texts from the box manager down), and the object of such
@@ -100,6 +111,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QMenu* fMenuHelp = nullptr;
   // Freed with the window; the browser shows it until then.
   TTyxBoxes* fBoxes = nullptr;
+  TMidiDevices* fMidi = nullptr;
+  TExplorerRoot* fExplorerRoot = nullptr;
   TToolWindows* fToolWindows = nullptr;
   bool fToolWindowsSaved = false;
 };

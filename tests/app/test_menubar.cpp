@@ -42,8 +42,11 @@ TEST(MenuBar, MenusInOrderAndEmptyOnesHiddenUntilFilled) {
   EXPECT_EQ(form.MenuFile()->title(), "&File");
   EXPECT_EQ(form.MenuHelp()->title(), "&Help");
 
-  // Tools starts empty and hidden; an entry added later shows it, removing
-  // the last entry hides it again.
+  // Tools holds "MIDI Ports..."; without entries a menu is hidden, an entry
+  // added later shows it, removing the last entry hides it again.
+  EXPECT_EQ(form.MenuTools()->actions().value(0), form.MidiPorts1);
+  EXPECT_TRUE(form.MenuTools()->menuAction()->isVisible());
+  form.MenuTools()->removeAction(form.MidiPorts1);
   EXPECT_FALSE(form.MenuTools()->menuAction()->isVisible());
   QAction* entry = form.MenuTools()->addAction(QStringLiteral("Something..."));
   EXPECT_TRUE(form.MenuTools()->menuAction()->isVisible());

@@ -15,6 +15,7 @@
 
 #include "AppTestSupport.h"
 #include "app/BrowserForm.h"
+#include "app/ExplorerRoot.h"
 #include "app/NoNameForm.h"
 #include "app/ToolWindows.h"
 #include "app/TyxBoxesMain.h"
@@ -217,7 +218,9 @@ TEST_F(ToolWindowTest, ObjectExplorerFromTheViewMenuByMouse) {
   const QList<TGeneralBrowser*> open = GeneralBrowsers();
   ASSERT_EQ(open.size(), 1);
   TGeneralBrowser* explorer = open.first();
-  EXPECT_EQ(explorer->BrowserObject(), form->BoxManager());
+  // The program's objects, opened on the box manager.
+  EXPECT_EQ(explorer->BrowserObject(), static_cast<TVelaObject*>(form->ExplorerRoot()));
+  EXPECT_EQ(explorer->FocusedObject(), form->BoxManager());
   EXPECT_TRUE(explorer->DoubleEditor());
   EXPECT_TRUE(explorer->RightEditor());
   EXPECT_EQ(explorer->SplitterPanel->orientation(), Qt::Horizontal);
@@ -360,7 +363,8 @@ TEST(ToolWindowPersistence, WindowsOpenAtExitComeBackAtTheNextStart) {
   TGeneralBrowser* explorer = qobject_cast<TGeneralBrowser*>(second.ToolWindows()->Find("ObjectExplorer"));
   ASSERT_NE(explorer, nullptr);
   EXPECT_EQ(explorer->geometry(), QRect(50, 60, 700, 500));
-  EXPECT_EQ(explorer->BrowserObject(), second.BoxManager());
+  EXPECT_EQ(explorer->BrowserObject(), static_cast<TVelaObject*>(second.ExplorerRoot()));
+  EXPECT_EQ(explorer->FocusedObject(), second.BoxManager());
   EXPECT_TRUE(explorer->RightEditor());
   // A kind registered after the start brings its window back at once.
   EXPECT_EQ(second.ToolWindows()->Find("Probe", "manager"), nullptr);
