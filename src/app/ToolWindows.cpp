@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/BrowserForm.h"
 #include "app/NoNameForm.h"
@@ -161,6 +162,14 @@ QWidget* TToolWindows::Open(const QString& Kind, const QString& Key) {
     return open;
   }
   return Make(name, StoredLayout(name));
+}
+
+void TToolWindows::OpenWhenReady(const QString& Kind, const QString& Key, int RetryMs, int RetryCount) {
+  if (Open(Kind, Key)) return;
+  const QString name = WindowName(Kind, Key);
+  if (!fPending.contains(name)) fPending << name;
+  fRetriesLeft = std::max(fRetriesLeft, RetryCount);
+  if (!fRetryTimer->isActive()) fRetryTimer->start(RetryMs);
 }
 
 void TToolWindows::Adopt(QWidget* Window, const QString& Kind, const QString& Key) {

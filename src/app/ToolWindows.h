@@ -62,6 +62,9 @@ class TToolWindows : public QObject {
   // Opens or brings forward the window of Kind and Key; null when the kind
   // is unknown or its factory made nothing.
   QWidget* Open(const QString& Kind, const QString& Key = QString());
+  // Opens it now or, while its object does not exist yet (a box that has
+  // not reported), once it does: tried again like a restored window.
+  void OpenWhenReady(const QString& Kind, const QString& Key = QString(), int RetryMs = 1000, int RetryCount = 12);
   // The open window of that name, or null.
   QWidget* Find(const QString& Kind, const QString& Key = QString()) const;
   // Takes an already made top-level window under a name, so that its layout

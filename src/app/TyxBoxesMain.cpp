@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include "app/BoxSetupWindows.h"
 #include "app/BrowserForm.h"
 #include "app/ExplorerRoot.h"
 #include "app/MidiPortsWindow.h"
@@ -44,6 +45,7 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   SaveAndCloseToolWindows();
   CloseOutputForms();
   UninstallOutputMapHook();
+  UnregisterBoxSetupWindows();
   FrameworkHooks().ObjectWindow = nullptr;
   if (TNoNameWindow::DockSite() == this) TNoNameWindow::DockSite() = nullptr;
   // The browser lets go of the tree before the tree goes.
@@ -159,10 +161,14 @@ void TBasicVelaAppForm1::FormCreate() {
   fToolWindows = new TToolWindows(fOptions.SettingsFile, this);
   RegisterToolWindowKinds();
   fToolWindows->RestoreOpenWindows();
-  for (const QString& name : fOptions.OpenWindows) fToolWindows->Open(name.section(':', 0, 0), name.section(':', 1));
+  // A window asked for by name waits for its object (a box reports within seconds).
+  for (const QString& name : fOptions.OpenWindows)
+    fToolWindows->OpenWhenReady(name.section(':', 0, 0), name.section(':', 1));
 }
 
 void TBasicVelaAppForm1::RegisterToolWindowKinds() {
+  // A box's "Advanced Setup…": its setup frame in a window of its own.
+  RegisterBoxSetupWindows(*fToolWindows, *fBoxes);
   fToolWindows->RegisterWindowKind(QStringLiteral("ObjectExplorer"), [this](const QString&) -> QWidget* {
     if (!fBoxes || !fExplorerRoot) return nullptr;
     auto* window = TGeneralBrowser::Open(fExplorerRoot, GB_NotModal);

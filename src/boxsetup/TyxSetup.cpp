@@ -164,6 +164,15 @@ std::vector<TTyxPortFrame*> TTyxFrame::PortFrames() const {
   return frames;
 }
 
+QSize TTyxFrame::sizeHint() const {
+  QSize hint = QFrame::sizeHint();
+  const int shown = std::min(fMyBox ? fMyBox->NumPorts() : 1, 3);
+  const QMargins margins = layout()->contentsMargins();
+  hint.setHeight(margins.top() + Panel1->sizeHint().height() + layout()->spacing() + 2 * ScrollBox1->frameWidth() +
+                 2 * TyxPortFrame1->y() + shown * TyxPortFrame1->height() + margins.bottom());
+  return hint;
+}
+
 void TTyxFrame::SetMyBox(TTyxBox* Box) {
   if (Box == fMyBox) return;
   fMyBox = Box;
@@ -213,6 +222,9 @@ void TTyxFrame::UpdateFromBox() {
         CheckBox1->setChecked(fMyBox->WebDisabled());
         Predefined->setVisible(fMyBox->WanBox());
         Label2->setText(fMyBox->KindText());
+        // A window that holds this frame alone is named after the box.
+        setWindowTitle(fMyBox->GetNodetext());
+        if (QWidget* parent = parentWidget(); parent && parent->isWindow()) parent->setWindowTitle(windowTitle());
       } catch (...) {
         // A box that fails to answer leaves the rest of the controls as they were.
       }

@@ -43,6 +43,8 @@ class TTyxFrame : public QFrame {
   void UpdateFromBox();
   // The port frames in port order (TyxPortFrame1, PF1, PF2, ...).
   std::vector<TTyxPortFrame*> PortFrames() const;
+  // Wide enough for a port frame, tall enough for up to three of them.
+  QSize sizeHint() const override;
 
   // Told once the bound box is being deleted, after the frame let go of it;
   // a host window closes then.

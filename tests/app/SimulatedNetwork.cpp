@@ -5,6 +5,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSettings>
+#include <QTest>
 #include <QUdpSocket>
 
 #include "AppTestSupport.h"
@@ -67,6 +68,20 @@ void SimulatedNetwork::TearDown() {
   fWindow = std::make_unique<TBasicVelaAppForm1>(options);
   fWindow->show();
   if (Boxes().OpenError()) return ::testing::AssertionFailure() << Boxes().OpenErrorText().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SimulatedNetwork::StartReporting(std::vector<TTyxKind> Kinds, int Count, int IntervalMs) {
+  if (auto started = Start(std::move(Kinds), Count, IntervalMs); !started) return started;
+  if (auto rows = WaitForRows(Count); !rows) return rows;
+  const bool reported = WaitUntil([&] {
+    for (int i = 0; i < Count; ++i)
+      if (!Sim().Box(i).Uninitialised() && (!BoxOf(i) || !BoxOf(i)->SetupReceived)) return false;
+    return true;
+  });
+  if (!reported) return ::testing::AssertionFailure() << "not every box has reported its ports";
+  Window().activateWindow();
+  if (!QTest::qWaitForWindowActive(&Window())) return ::testing::AssertionFailure() << "the window is not active";
   return ::testing::AssertionSuccess();
 }
 

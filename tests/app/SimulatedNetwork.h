@@ -36,6 +36,9 @@ class SimulatedNetwork : public ::testing::Test {
   // IntervalMs, then the main window; with CreateDummy as "/TEST" does.
   ::testing::AssertionResult Start(std::vector<TTyxKind> Kinds, int Count, int IntervalMs = 200,
                                    bool CreateDummy = false);
+  // Start, then waits until the list shows every box with its port records
+  // and the main window is active.
+  ::testing::AssertionResult StartReporting(std::vector<TTyxKind> Kinds, int Count, int IntervalMs = 100);
   // The main window only, on ports no simulator uses.
   void StartWindowOnly(bool CreateDummy);
   // Waits until the list shows Count rows.

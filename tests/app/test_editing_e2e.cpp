@@ -40,17 +40,7 @@ class Editing : public SimulatedNetwork {
  protected:
   // Starts the boxes and waits until the list shows each with its port records.
   ::testing::AssertionResult StartBoxes(std::vector<TTyxKind> Kinds, int Count) {
-    if (auto started = Start(std::move(Kinds), Count, 100); !started) return started;
-    if (auto rows = WaitForRows(Count); !rows) return rows;
-    const bool reported = WaitUntil([&] {
-      for (int i = 0; i < Count; ++i)
-        if (!Sim().Box(i).Uninitialised() && (!BoxOf(i) || !BoxOf(i)->SetupReceived)) return false;
-      return true;
-    });
-    if (!reported) return ::testing::AssertionFailure() << "not every box has reported its ports";
-    Window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&Window())) return ::testing::AssertionFailure() << "the window is not active";
-    return ::testing::AssertionSuccess();
+    return StartReporting(std::move(Kinds), Count, 100);
   }
 
   // The cell of sim box Box under Title.

@@ -1,5 +1,5 @@
 // The Object Explorer over the box manager with simulated boxes: the tree of
-// boxes beside the fields of the focused box.
+// boxes beside the setup frame of the focused box.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,8 +10,8 @@
 #include "SimulatedNetwork.h"
 #include "app/BrowserForm.h"
 #include "app/ToolWindows.h"
-#include "browser/AllPropsFrame.h"
-#include "browser/OnePropFrame.h"
+#include "boxsetup/TyxSetup.h"
+#include "boxsetup/TyxSetupProps.h"
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
 #include "devices/TyxBox.h"
@@ -21,7 +21,7 @@ namespace {
 
 using ObjectExplorer = SimulatedNetwork;
 
-TEST_F(ObjectExplorer, ClickingABoxShowsItsFieldsBesideTheTree) {
+TEST_F(ObjectExplorer, ClickingABoxShowsItsSetupFrameBesideTheTree) {
   if (!LoopbackMulticastWorks()) GTEST_SKIP() << "multicast on loopback is not routed here";
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100}, 3));
   ASSERT_TRUE(WaitForRows(3));
@@ -37,20 +37,18 @@ TEST_F(ObjectExplorer, ClickingABoxShowsItsFieldsBesideTheTree) {
   // The names are not cut: the tree column takes the width of the pane.
   EXPECT_GE(tree->columnWidth(0), tree->viewport()->width() - 2);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
-  auto* frame = qobject_cast<TallPropsFrm*>(explorer->CurrentPropsFrame());
+  // A box is edited in its setup frame, the one its "Advanced Setup…" window shows.
+  auto* frame = qobject_cast<TTyxSetupPropsFrame*>(explorer->CurrentPropsFrame());
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->Myobject(), box);
-  // One row per field of the box, its name first, as in the list.
-  TLParamDef defs;
-  TParamsOpt opt;
-  const int count = box->DefaultPDef(defs, opt);
-  ASSERT_EQ(frame->Rows().size(), count);
-  EXPECT_EQ(frame->Rows()[0]->Label1->text(), defs[0].FullHeader);
-  auto* nameEdit = dynamic_cast<TsaEdit*>(frame->Rows()[0]->Editor());
-  ASSERT_NE(nameEdit, nullptr);
-  EXPECT_EQ(nameEdit->text(), box->FF(FK_Text, 0));
-  // The whole row fits beside the tree: no sideways scrolling.
-  EXPECT_GE(frame->Panel1->viewport()->width(), frame->Rows()[0]->width());
+  TTyxFrame* setup = frame->SetupFrame();
+  EXPECT_EQ(setup->MyBox(), box);
+  EXPECT_EQ(setup->PortFrames().size(), 8u);
+  EXPECT_EQ(setup->BoxName->text(), box->FF(FK_Text, 0));
+  EXPECT_EQ(setup->Label2->text(), "TYX8");
+  // The whole frame fits beside the tree: no sideways scrolling.
+  EXPECT_GE(frame->width(), setup->minimumSizeHint().width());
+  EXPECT_TRUE(setup->isVisible());
 
   // A picture for the documentation when asked for.
   const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -392,4 +393,29 @@ TEST(ToolWindowPersistence, AWindowWhoseObjectIsGoneIsSkipped) {
   form.ToolWindows()->RestoreOpenWindows(10, 3);  // tried a few times, then given up quietly
   QTRY_VERIFY_WITH_TIMEOUT(form.ToolWindows()->PendingRestores().isEmpty(), 2000);
   EXPECT_TRUE(GeneralBrowsers().isEmpty());
+}
+
+// A window asked for by name (--open) before its object exists, as a box's
+// setup window before the box has reported, opens once the object is there.
+TEST(ToolWindowPersistence, AWindowAskedForBeforeItsObjectExistsOpensOnceItDoes) {
+  const TMainWindowOptions options = vela::testing::LoopbackOptions();
+  TBasicVelaAppForm1 form(options);
+  bool present = false;
+  int asked = 0;
+  form.ToolWindows()->RegisterKind(QStringLiteral("Late"), [&](const QString&) -> QWidget* {
+    ++asked;
+    return present ? new QLabel(QStringLiteral("here")) : nullptr;
+  });
+  form.ToolWindows()->OpenWhenReady(QStringLiteral("Late"), QStringLiteral("key"), 10, 50);
+  EXPECT_EQ(form.ToolWindows()->Find("Late", "key"), nullptr);
+  EXPECT_EQ(form.ToolWindows()->PendingRestores(), QStringList{"Late:key"});
+  QTest::qWait(50);
+  EXPECT_GT(asked, 1) << "tried again";
+  present = true;
+  QTRY_VERIFY_WITH_TIMEOUT(form.ToolWindows()->Find("Late", "key") != nullptr, 1000);
+  EXPECT_TRUE(form.ToolWindows()->PendingRestores().isEmpty());
+  // Asked again while open: the same window, nothing new made.
+  const int made = asked;
+  form.ToolWindows()->OpenWhenReady(QStringLiteral("Late"), QStringLiteral("key"));
+  EXPECT_EQ(asked, made);
 }

@@ -65,13 +65,6 @@ void TypeInto(QLineEdit* edit, const QString& text) {
   QTest::keyClicks(edit, text);
 }
 
-void ClickCheckBox(QCheckBox* check) {
-  QStyleOptionButton option;
-  option.initFrom(check);
-  const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
-  QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, indicator.center());
-}
-
 void ChooseByKeys(QComboBox* combo, int index) {
   QTest::keyClick(combo, Qt::Key_Home);
   for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);

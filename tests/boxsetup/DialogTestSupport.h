@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 
+#include "common/WidgetInput.h"
 #include "platform/Ipv4.h"
 
 class QCheckBox;
@@ -54,9 +55,6 @@ class TMessageBoxAnswerer : public QObject {
 // Replaces the whole text of a line edit by typing: click into it, select
 // all, delete, then type `text` key by key.
 void TypeInto(QLineEdit* edit, const QString& text);
-
-// Clicks a check box on its indicator (its centre may lie beside its text).
-void ClickCheckBox(QCheckBox* check);
 
 // Selects list entry `index` with the keyboard (Home, then Down).
 void ChooseByKeys(QComboBox* combo, int index);

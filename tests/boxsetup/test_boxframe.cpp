@@ -14,7 +14,6 @@
 
 #include "DialogTestSupport.h"
 #include "FrameFixtures.h"
-#include "FrameInput.h"
 #include "boxsetup/BoxSetupHooks.h"
 #include "boxsetup/ComLed.h"
 #include "boxsetup/SetIp.h"
@@ -25,6 +24,7 @@
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
+#include "common/WidgetInput.h"
 #include "devices/TyxCommands.h"
 #include "framework/SConstants.h"
 #include "framework/velaobject.h"

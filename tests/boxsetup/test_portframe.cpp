@@ -13,12 +13,12 @@
 
 #include "DialogTestSupport.h"
 #include "FrameFixtures.h"
-#include "FrameInput.h"
 #include "boxsetup/TyxPortFrm.h"
 #include "boxsetup/UnicastForm.h"
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
+#include "common/WidgetInput.h"
 #include "devices/TyxCommands.h"
 
 namespace vela::test {

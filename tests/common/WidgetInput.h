@@ -1,8 +1,11 @@
 #pragma once
-// Operator input on the setup frames' controls.
+// Operator input on lists and up-downs, shared by the GUI tests.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "browser/UpDown.h"
@@ -22,6 +25,14 @@ inline bool ChooseItem(QComboBox* List, const QString& Text) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
   if (view->isVisible()) List->hidePopup();
   return true;
+}
+
+// Clicks a check box on its indicator (its centre may lie beside its text).
+inline void ClickCheckBox(QCheckBox* Check) {
+  QStyleOptionButton option;
+  option.initFrom(Check);
+  const QRect indicator = Check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, Check);
+  QTest::mouseClick(Check, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
 // A click on the up-down's upper or lower arrow.
