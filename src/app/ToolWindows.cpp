@@ -140,7 +140,8 @@ QWidget* TToolWindows::Make(const QString& Name, const QString& Layout) {
                   place.end());
       tool->CreateFormFromStrings(place, nullptr);
     } else {
-      tool->resize(made->sizeHint().expandedTo(QSize(200, 120)));
+      // The content's own size (a frame's design size), at least what it needs.
+      tool->resize(made->size().expandedTo(made->minimumSizeHint()).expandedTo(QSize(200, 120)));
     }
     tool->SetContent(made);
     if (auto* frame = tool->ContainedEdit()) frame->CheckFormCaption(nullptr);

@@ -16,6 +16,7 @@
 #include "app/TyxAbout.h"
 #include "boxsetup/Channelmap.h"
 #include "boxsetup/SetIp.h"
+#include "boxsetup/TYXBoxesFrm.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
 #include "browser/BrowserView.h"
@@ -47,6 +48,7 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   UninstallOutputMapHook();
   UnregisterBoxSetupWindows();
   FrameworkHooks().ObjectWindow = nullptr;
+  TTyxBoxes::AdvancedSetupWindow() = nullptr;
   if (TNoNameWindow::DockSite() == this) TNoNameWindow::DockSite() = nullptr;
   // The browser lets go of the tree before the tree goes.
   VelaBrowser1->SetRootObject(nullptr);
@@ -103,6 +105,10 @@ void TBasicVelaAppForm1::CreateMenus() {
   MidiPorts1 = fMenuTools->addAction(QStringLiteral("&MIDI Ports..."));
   MidiPorts1->setToolTip(QStringLiteral("The computer's MIDI inputs and outputs: open them, watch time code"));
   connect(MidiPorts1, &QAction::triggered, this, &TBasicVelaAppForm1::OpenMidiPorts);
+  WanBoxes1 = fMenuTools->addAction(QStringLiteral("&WAN Boxes..."));
+  WanBoxes1->setToolTip(
+      QStringLiteral("Boxes outside the local network, entered by address, and the DMX sent to them"));
+  connect(WanBoxes1, &QAction::triggered, this, [this] { fToolWindows->Open(QStringLiteral("WanBoxes")); });
 
   Quit1 = fMenuFile->addAction(QStringLiteral("&Quit"));
   Quit1->setShortcut(QKeySequence::Quit);
@@ -186,6 +192,16 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
   });
   fToolWindows->RegisterWindowKind(QStringLiteral("MidiPorts"),
                                    [this](const QString&) -> QWidget* { return OpenMidiPortsWindow(fMidi); });
+  // The WAN boxes: the manager's own setup frame, writing the file the
+  // program was started with.
+  fToolWindows->RegisterKind(QStringLiteral("WanBoxes"), [this](const QString&) -> QWidget* {
+    auto* frame = qobject_cast<TTyxBoxesFrame*>(fBoxes ? fBoxes->AdvancedSetup(nullptr) : nullptr);
+    if (!frame) return nullptr;
+    frame->PredefinedFile = fOptions.PredefinedFile;
+    frame->Section = fOptions.PredefinedSection;
+    return frame;
+  });
+  TTyxBoxes::AdvancedSetupWindow() = [this](TTyxBoxes*) { fToolWindows->Open(QStringLiteral("WanBoxes")); };
   // Windows the object menus open ("Edit ...", "Explore ...").
   fToolWindows->RegisterWindowKind(QStringLiteral("Explore"), [this](const QString& Key) -> QWidget* {
     int mode = 0;

@@ -40,6 +40,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QAction* Identify1 = nullptr;
   // "Tools" -> "MIDI Ports...": the general browser over the MIDI object.
   QAction* MidiPorts1 = nullptr;
+  // "Tools" -> "WAN Boxes...": the predefined boxes frame in a tool window.
+  QAction* WanBoxes1 = nullptr;
 
   // The menus of the menu bar, in this order: "File", "View", "Tools",
   // "Help". Other parts of the program add their entries here, once, right

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "boxsetup/TYXBoxesFrm.h"
 #include "browser/PropertiesFrame.h"
 #include "channels/ChannelTypes.h"
 #include "channels/SViews.h"
@@ -40,6 +41,8 @@ void InitVelaUnits() {
   // Frame classes by name (layout strings), the editor class hook and the
   // default editor class.
   RegisterPropertyFrames();
+  // The box manager's setup frame (the WAN boxes).
+  RegisterWanBoxesFrame();
   RegisterChannelTypes();
   // The channel views' registry lives until the program ends.
   InitViewCollection();

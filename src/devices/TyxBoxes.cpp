@@ -6,6 +6,7 @@
 #include "devices/DmxArea.h"
 #include "devices/DmxBlock.h"
 #include "devices/TyxReports.h"
+#include "framework/ObjectMenus.h"
 
 namespace vela {
 
@@ -318,6 +319,36 @@ bool TTyxBoxes::ValidateNetUniverse(bool IsNet, int Value, bool& DisplayFromOne,
   Max = IsNet ? 255 : 32766;
   DisplayFromOne = !IsNet;
   return Value >= Min && Value <= Max;
+}
+
+std::function<QObject*(TTyxBoxes*, QObject*)>& TTyxBoxes::AdvancedSetupMaker() {
+  static std::function<QObject*(TTyxBoxes*, QObject*)> maker;
+  return maker;
+}
+
+std::function<void(TTyxBoxes*)>& TTyxBoxes::AdvancedSetupWindow() {
+  static std::function<void(TTyxBoxes*)> open;
+  return open;
+}
+
+QObject* TTyxBoxes::AdvancedSetup(QObject* aOwner) {
+  auto& make = AdvancedSetupMaker();
+  return make ? make(this, aOwner) : nullptr;
+}
+
+void TTyxBoxes::AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind, uint32_t AFid,
+                             TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
+                             TVelaObject* ParamObj) {
+  TDmxAdapter::AddMenuItems(Caller, Kind, Menu, AFkind, AFid, Initiator, ParentLevel, DropParams, ParamObj);
+  // The manager's own menu (not that of a box below it).
+  if (Menu && ParentLevel == 0 && Kind == Pop_Click && AdvancedSetupWindow()) {
+    CreateMenuItem(Caller, Menu, 0, QStringLiteral("Advanced Setup..."), Menu, nullptr,
+                   TMenuClick(this, &TTyxBoxes::AdvancedSetupClick));
+  }
+}
+
+void TTyxBoxes::AdvancedSetupClick(TVelaMenuItem*) {
+  if (auto& open = AdvancedSetupWindow()) open(this);
 }
 
 int32_t TTyxBoxes::RQ(TRQ ARQ, TVelaObject* S, int Param1, int Param2) {

@@ -152,6 +152,20 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   bool ValidateNetUniverse(bool IsNet, int Value, bool& DisplayFromOne, int& Max, int& Min) override;
   int GetStateindex() override { return -1; }
   int32_t RQ(TRQ ARQ, TVelaObject* S = nullptr, int Param1 = 0, int Param2 = 0) override;
+
+  // ---- the setup of the WAN boxes (the predefined boxes frame)
+  // The frame bound to the manager, owned by aOwner; null until the GUI
+  // installed its maker.
+  QObject* AdvancedSetup(QObject* aOwner) override;
+  bool CanAdvansedSetup() override { return true; }
+  static std::function<QObject*(TTyxBoxes* Manager, QObject* Owner)>& AdvancedSetupMaker();
+  // Shows that frame in a window; "Advanced Setup..." of the manager's menu
+  // calls it. The GUI installs it; without it the entry is not offered.
+  static std::function<void(TTyxBoxes* Manager)>& AdvancedSetupWindow();
+  void AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind, uint32_t AFid,
+                    TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
+                    TVelaObject* ParamObj) override;
+  void AdvancedSetupClick(TVelaMenuItem* Sender);
   QString GetNodetext() override { return Name(); }
   void SendDmx(TDmxArea*, int, uint32_t) override {}
   // VM_Periodic: every box sends its DMX to WAN step first.

@@ -42,12 +42,17 @@ TEST(MenuBar, MenusInOrderAndEmptyOnesHiddenUntilFilled) {
   EXPECT_EQ(form.MenuFile()->title(), "&File");
   EXPECT_EQ(form.MenuHelp()->title(), "&Help");
 
-  // Tools holds "MIDI Ports..."; without entries a menu is hidden, an entry
-  // added later shows it, removing the last entry hides it again.
-  EXPECT_EQ(form.MenuTools()->actions().value(0), form.MidiPorts1);
+  // Tools holds "MIDI Ports..." and "WAN Boxes..."; without entries a menu is
+  // hidden, an entry added later shows it, removing the last entry hides it
+  // again.
+  EXPECT_TRUE(form.MenuTools()->actions().contains(form.MidiPorts1));
+  EXPECT_TRUE(form.MenuTools()->actions().contains(form.WanBoxes1));
   EXPECT_TRUE(form.MenuTools()->menuAction()->isVisible());
-  form.MenuTools()->removeAction(form.MidiPorts1);
+  // A menu without entries is hidden; an entry added later shows it,
+  // removing the last entry hides it again.
+  for (QAction* own : form.MenuTools()->actions()) form.MenuTools()->removeAction(own);
   EXPECT_FALSE(form.MenuTools()->menuAction()->isVisible());
+  EXPECT_FALSE(VisibleMenuTitles(form.MainMenu1).contains("&Tools"));
   QAction* entry = form.MenuTools()->addAction(QStringLiteral("Something..."));
   EXPECT_TRUE(form.MenuTools()->menuAction()->isVisible());
   EXPECT_TRUE(VisibleMenuTitles(form.MainMenu1).contains("&Tools"));
