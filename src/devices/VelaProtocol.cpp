@@ -123,6 +123,7 @@ void TVelaPoolProtocol::HandleDatagram(std::span<const uint8_t> Datagram, uint32
     case PT_FullUniverse:
       // The levels are taken straight from the datagram.
       if (Datagram.size() < kPoolFullSize) return;
+      if (OnUniverseHeard) OnUniverseHeard(Datagram[2], Datagram[3]);
       FillOutBlocks(Datagram[2], Datagram[3], Datagram.subspan(5, kDmxChannels));
       if (TTyxBoxes* boxes = TyxBoxes()) boxes->HandleDmxPoolIn(SourceIp, Datagram);
       SetIsDetected(true);
@@ -130,6 +131,7 @@ void TVelaPoolProtocol::HandleDatagram(std::span<const uint8_t> Datagram, uint32
     case PT_CompressedUniverse: {
       const std::optional<TPoolPacket> packet = ParsePoolPacket(Datagram);
       if (!packet) return;
+      if (OnUniverseHeard) OnUniverseHeard(packet->NetGroup, packet->Universe);
       FillOutBlocks(packet->NetGroup, packet->Universe, packet->Levels);
       SetIsDetected(true);
       return;

@@ -11,6 +11,7 @@
 #include <QUdpSocket>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,6 +77,9 @@ class TVelaPoolProtocol : public TDmxEtherProtocol, public ITyxDmxSender {
 
   // ---- receiving (the sockets' handler ends here)
   void HandleDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp);
+  // Told of every full universe heard, before its levels go into the out
+  // blocks: a host may address an out block to it (PoolUniverses.h).
+  std::function<void(uint8_t NetGroup, uint8_t Universe)> OnUniverseHeard;
 
   // ---- overrides
   void InitObject() override;
