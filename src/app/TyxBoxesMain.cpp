@@ -15,6 +15,7 @@
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
 #include "boxsetup/Channelmap.h"
+#include "boxsetup/DmxMonitor.h"
 #include "boxsetup/SetIp.h"
 #include "boxsetup/TYXBoxesFrm.h"
 #include "browser/AllPropsFrame.h"
@@ -23,6 +24,7 @@
 #include "browser/PropertiesFrame.h"
 #include "devices/MidiDevices.h"
 #include "devices/TyxBoxes.h"
+#include "devices/VelaProtocol.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/velaobject.h"
 #include "platform/ProductVersion.h"
@@ -109,6 +111,9 @@ void TBasicVelaAppForm1::CreateMenus() {
   WanBoxes1->setToolTip(
       QStringLiteral("Boxes outside the local network, entered by address, and the DMX sent to them"));
   connect(WanBoxes1, &QAction::triggered, this, [this] { fToolWindows->Open(QStringLiteral("WanBoxes")); });
+  DmxMonitor1 = fMenuTools->addAction(QStringLiteral("DMX Monitor\u2026"));
+  DmxMonitor1->setToolTip(QStringLiteral("The live levels of every DMX pool universe heard on the network"));
+  connect(DmxMonitor1, &QAction::triggered, this, &TBasicVelaAppForm1::OpenDmxMonitor);
 
   Quit1 = fMenuFile->addAction(QStringLiteral("&Quit"));
   Quit1->setShortcut(QKeySequence::Quit);
@@ -202,6 +207,10 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
     return frame;
   });
   TTyxBoxes::AdvancedSetupWindow() = [this](TTyxBoxes*) { fToolWindows->Open(QStringLiteral("WanBoxes")); };
+  // The DMX monitor over the box manager's DMX pool.
+  fToolWindows->RegisterWindowKind(QStringLiteral("DmxMonitor"), [this](const QString&) -> QWidget* {
+    return fBoxes ? MakeDmxMonitor(fBoxes->PoolProtocol()) : nullptr;
+  });
   // Windows the object menus open ("Edit ...", "Explore ...").
   fToolWindows->RegisterWindowKind(QStringLiteral("Explore"), [this](const QString& Key) -> QWidget* {
     int mode = 0;
@@ -219,6 +228,16 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
     if (window && !key.isEmpty()) fToolWindows->Adopt(window, QStringLiteral("Explore"), key);
     return window;
   };
+}
+
+QWidget* TBasicVelaAppForm1::OpenDmxMonitor() {
+  if (!fBoxes || !fBoxes->PoolProtocol() || !fBoxes->PoolProtocol()->NetStarted()) {
+    const QString reason = fBoxes && !fBoxes->PoolErrorText().isEmpty() ? fBoxes->PoolErrorText()
+                                                                        : QStringLiteral("the network is not started");
+    statusBar()->showMessage(QStringLiteral("DMX Monitor: no DMX pool (%1)").arg(reason));
+    return nullptr;
+  }
+  return fToolWindows->Open(QStringLiteral("DmxMonitor"));
 }
 
 TGeneralBrowser* TBasicVelaAppForm1::OpenObjectExplorer() {

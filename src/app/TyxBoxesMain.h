@@ -42,6 +42,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QAction* MidiPorts1 = nullptr;
   // "Tools" -> "WAN Boxes...": the predefined boxes frame in a tool window.
   QAction* WanBoxes1 = nullptr;
+  // "Tools" -> "DMX Monitor...": the live levels of the DMX pool universes heard.
+  QAction* DmxMonitor1 = nullptr;
 
   // The menus of the menu bar, in this order: "File", "View", "Tools",
   // "Help". Other parts of the program add their entries here, once, right
@@ -70,6 +72,9 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   TGeneralBrowser* OpenObjectExplorer();
   // Opens (or brings forward) the MIDI Ports window.
   TGeneralBrowser* OpenMidiPorts();
+  // Opens (or brings forward) the DMX monitor; null (and the reason in the
+  // status line) when the DMX pool does not run.
+  QWidget* OpenDmxMonitor();
 
   // The key under which a general browser over Obj is remembered (its mode
   // and the node texts from the box manager down), and the object of such

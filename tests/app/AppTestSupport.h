@@ -20,6 +20,8 @@ inline TMainWindowOptions LoopbackOptions() {
   options.Net.Interface = QStringLiteral("127.0.0.1");
   options.Net.StatusPort = FreeUdpPort();
   options.Net.AnnouncePort = FreeUdpPort();
+  // The DMX pool too: tests running side by side must not hear each other.
+  options.Net.PoolPort = FreeUdpPort();
   options.PredefinedFile = QDir::temp().filePath(QStringLiteral("vela-test-%1.def").arg(options.Net.StatusPort));
   // Never the user's own settings.
   options.SettingsFile = QDir::temp().filePath(QStringLiteral("vela-test-%1.ini").arg(options.Net.StatusPort));

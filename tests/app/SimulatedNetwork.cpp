@@ -59,6 +59,7 @@ void SimulatedNetwork::TearDown() {
   fConfig.RestartMs = 300;
   fConfig.StatusPort = options.Net.StatusPort;
   fConfig.AnnouncePort = options.Net.AnnouncePort;
+  fConfig.PoolPort = options.Net.PoolPort;
   fSim = std::make_unique<boxsim::TBoxSimulator>(fConfig, fLog);
   QObject::connect(fSim.get(), &boxsim::TBoxSimulator::CommandHandled,
                    [this](int, const QByteArray& datagram, const QString&) { Commands.push_back(datagram); });

@@ -42,11 +42,10 @@ TEST(MenuBar, MenusInOrderAndEmptyOnesHiddenUntilFilled) {
   EXPECT_EQ(form.MenuFile()->title(), "&File");
   EXPECT_EQ(form.MenuHelp()->title(), "&Help");
 
-  // Tools holds "MIDI Ports..." and "WAN Boxes..."; without entries a menu is
-  // hidden, an entry added later shows it, removing the last entry hides it
-  // again.
+  // Tools holds the tools' entries.
   EXPECT_TRUE(form.MenuTools()->actions().contains(form.MidiPorts1));
   EXPECT_TRUE(form.MenuTools()->actions().contains(form.WanBoxes1));
+  EXPECT_TRUE(form.MenuTools()->actions().contains(form.DmxMonitor1));
   EXPECT_TRUE(form.MenuTools()->menuAction()->isVisible());
   // A menu without entries is hidden; an entry added later shows it,
   // removing the last entry hides it again.
