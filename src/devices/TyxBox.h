@@ -303,6 +303,11 @@ class TTyxBox : public TCustomTyxBox {
   void SetPortMode(int Port, TEboxPortMode Value);
   void SetPortOffsetMode(int Port, bool Value);
   void SetUnicastIp(int Port, bool Unicast, const QString& IpText);
+  // A whole record as the port's pending setup (bringing back a saved
+  // setup). Refused, as any change beyond the limits, when its mode is
+  // unknown, its protocol cannot be chosen or its subnet, universe or size
+  // is beyond the limits of its protocol; false then, with the reason in Refusal.
+  bool SetPortSetup(int Port, const TOnePortSetup& Setup, QString* Refusal = nullptr);
 
   // Limits of a protocol on a port.
   int MaxSubNet(int Port, TTyxProts Protocol) const;

@@ -214,6 +214,34 @@ void TTyxBox::SetUnicastIp(int Port, bool Unicast, const QString& IpText) {
   Commit();
 }
 
+bool TTyxBox::SetPortSetup(int Port, const TOnePortSetup& Setup, QString* Refusal) {
+  TOnePortSetup* pending = Pending(Port);
+  if (!pending) return false;
+  const TTyxProts protocol = EffectivePortProtocol(Setup, FirmVersion());
+  QString reason;
+  // A saved record may hold a mode the pick list does not offer (MIDI), as
+  // the box reported it; only modes the boxes do not know are refused.
+  if (Setup.Direction > P_DmxFromEther)
+    reason = QStringLiteral("mode %1 is unknown").arg(Setup.Direction);
+  else if (!ProtocolValid(Setup.EProtocol) || Setup.EProtocol >= tyxp_notdefined)
+    reason = QStringLiteral("protocol %1 cannot be chosen").arg(Setup.EProtocol);
+  else if (Setup.SubNet > MaxSubNet(Port, protocol))
+    reason = QStringLiteral("subnet %1 is beyond the limit %2").arg(Setup.SubNet).arg(MaxSubNet(Port, protocol));
+  else if (Setup.Universe > MaxUniverseFor(Setup, protocol))
+    reason =
+        QStringLiteral("universe %1 is beyond the limit %2").arg(Setup.Universe).arg(MaxUniverseFor(Setup, protocol));
+  else if (Setup.DSize > kDmxChannels)
+    reason = QStringLiteral("%1 channels is more than %2").arg(Setup.DSize).arg(kDmxChannels);
+  if (!reason.isEmpty()) {
+    if (Refusal) *Refusal = reason;
+    Reject();
+    return false;
+  }
+  *pending = Setup;
+  Commit();
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Commit and send
 

@@ -350,6 +350,35 @@ TEST_F(TyxBoxTest, ChangesMadeWhileTheSetupIsHeldGoOutAsOneSetup) {
   EXPECT_EQ(box->PendingSetup(0)->Universe, 200);
 }
 
+TEST_F(TyxBoxTest, AWholeRecordIsTakenWithinTheLimitsOfItsOwnProtocol) {
+  TTyxBox* box = MakeBox(E_Tyx2_10, {TRec{.Protocol = tyxp_ArtNet, .Universe = 1}, TRec{}});
+  const struct {
+    TRec Record;
+    const char* Refusal;  // null: taken
+  } cases[] = {
+      {TRec{.Protocol = tyxp_VelaPool, .Universe = 200, .Timeout = 9}, nullptr},  // beyond Art-Net, fine for the pool
+      {TRec{.Protocol = tyxp_ArtNet, .Universe = 16}, "universe 16 is beyond the limit 15"},
+      {TRec{.Protocol = tyxp_ArtNet, .SubNet = 16}, "subnet 16 is beyond the limit 15"},
+      {TRec{.Protocol = tyxp_AvabIpx, .Universe = 6144, .IsChannel = 1}, nullptr},
+      {TRec{.Protocol = tyxp_internal}, "protocol 1 cannot be chosen"},
+      {TRec{.Mode = P_MidiOut}, nullptr},  // as a box reports it, though the list does not offer it
+      {TRec{.Mode = 6}, "mode 6 is unknown"},
+      {TRec{.Size = 513}, "513 channels is more than 512"},
+  };
+  for (const auto& c : cases) {
+    fSent.Packets.clear();
+    QString refusal;
+    EXPECT_EQ(box->SetPortSetup(0, c.Record.Setup(), &refusal), c.Refusal == nullptr) << c.Refusal;
+    if (c.Refusal) {
+      EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal));
+      EXPECT_TRUE(fSent.Packets.empty());
+    } else {
+      ASSERT_EQ(fSent.Packets.size(), 1u);
+      EXPECT_EQ(fSent.Packets[0], SetupPacket({c.Record, TRec{}}));
+    }
+  }
+}
+
 TEST_F(TyxBoxTest, Tyx8SendsCommand102With476DataBytes) {
   std::vector<TRec> records(8);
   for (int i = 0; i < 8; ++i) records[i].Universe = static_cast<uint16_t>(i);

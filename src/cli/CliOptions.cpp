@@ -1,0 +1,183 @@
+#include "cli/CliOptions.h"
+
+#include <QSet>
+
+#include "devices/TyxStartOptions.h"
+
+namespace vela::cli {
+
+namespace {
+
+const QStringList kCommands = {QStringLiteral("list"),     QStringLiteral("watch"),  QStringLiteral("set"),
+                               QStringLiteral("identify"), QStringLiteral("flash"),  QStringLiteral("set-ip"),
+                               QStringLiteral("restart"),  QStringLiteral("backup"), QStringLiteral("restore")};
+
+std::optional<double> Seconds(const QString& Text) {
+  bool ok = false;
+  const double v = Text.trimmed().toDouble(&ok);
+  if (!ok || v < 0 || v > 86400) return std::nullopt;
+  return v;
+}
+
+std::optional<uint16_t> PortNumber(const QString& Text) {
+  bool ok = false;
+  const uint v = Text.trimmed().toUInt(&ok);
+  if (!ok || v == 0 || v > 65535) return std::nullopt;
+  return static_cast<uint16_t>(v);
+}
+
+// How many operands each command takes (min, max; -1 any number).
+std::pair<int, int> OperandCount(const QString& Command) {
+  if (Command == QLatin1String("list") || Command == QLatin1String("watch")) return {0, 0};
+  if (Command == QLatin1String("set")) return {2, -1};
+  if (Command == QLatin1String("backup")) return {0, -1};
+  return {1, 1};  // identify, flash, set-ip, restart: BOX; restore: FILE
+}
+
+}  // namespace
+
+std::optional<TCliOptions> ParseCliOptions(const QStringList& Arguments, QString* Error) {
+  TCliOptions o;
+  auto fail = [&](const QString& Reason) -> std::optional<TCliOptions> {
+    if (Error) *Error = Reason;
+    return std::nullopt;
+  };
+  QSet<QString> given;
+  for (qsizetype i = 0; i < Arguments.size(); ++i) {
+    const QString& arg = Arguments[i];
+    if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+      o.Help = true;
+      continue;
+    }
+    QString reason;
+    const TOptionTake shared = TakeBoxManagerOption(Arguments, i, o.Net, o.BoxesFile, &reason);
+    if (shared == TOptionTake::Refused) return fail(reason);
+    if (shared == TOptionTake::Taken) continue;
+    if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+      if (o.Command.isEmpty()) {
+        if (!kCommands.contains(arg)) return fail(QStringLiteral("unknown command \"%1\"").arg(arg));
+        o.Command = arg;
+      } else {
+        o.Operands << arg;
+      }
+      continue;
+    }
+    const QString name = arg.section(QLatin1Char('='), 0, 0);
+    given.insert(name == QLatin1String("-o") ? QStringLiteral("--output") : name);
+    if (arg == QLatin1String("--json")) {
+      o.Json = true;
+    } else if (arg == QLatin1String("--csv")) {
+      o.Csv = true;
+    } else if (arg == QLatin1String("--dry-run")) {
+      o.DryRun = true;
+    } else if (arg == QLatin1String("--yes")) {
+      o.Yes = true;
+    } else if (arg == QLatin1String("--keep-ip")) {
+      o.KeepIp = true;
+    } else {
+      // Options with a value.
+      static const QStringList kValued = {"--wait", "--timeout",     "--output",       "-o",
+                                          "--to",   "--from",        "--ip",           "--mask",
+                                          "--dhcp", "--status-port", "--announce-port"};
+      QString value;
+      bool missing = false;
+      QString which;
+      for (const QString& n : kValued) {
+        if (TakeOptionValue(Arguments, i, n, value, missing)) {
+          which = n;
+          break;
+        }
+      }
+      if (which.isEmpty()) return fail(QStringLiteral("unknown option %1").arg(arg));
+      if (missing) return fail(QStringLiteral("%1 needs a value").arg(which));
+      if (which == QLatin1String("--wait") || which == QLatin1String("--timeout")) {
+        const std::optional<double> s = Seconds(value);
+        if (!s) return fail(QStringLiteral("%1 needs a number of seconds, not \"%2\"").arg(which, value));
+        (which == QLatin1String("--wait") ? o.WaitSeconds : o.TimeoutSeconds) = *s;
+      } else if (which == QLatin1String("--output") || which == QLatin1String("-o")) {
+        o.Output = value;
+      } else if (which == QLatin1String("--to")) {
+        o.To = value;
+      } else if (which == QLatin1String("--from")) {
+        o.From = value;
+      } else if (which == QLatin1String("--ip")) {
+        o.Ip = value.trimmed();
+      } else if (which == QLatin1String("--mask")) {
+        o.Mask = value.trimmed();
+      } else if (which == QLatin1String("--dhcp")) {
+        bool ok = false;
+        o.Dhcp = value.trimmed().toInt(&ok);
+        if (!ok || o.Dhcp < 0 || o.Dhcp >= kDhcpSettingCount)
+          return fail(QStringLiteral("--dhcp needs 0 (a fixed address) or 1 to 9, not \"%1\"").arg(value));
+      } else {
+        const std::optional<uint16_t> port = PortNumber(value);
+        if (!port) return fail(QStringLiteral("%1 needs a UDP port number, not \"%2\"").arg(which, value));
+        (which == QLatin1String("--status-port") ? o.Net.StatusPort : o.Net.AnnouncePort) = *port;
+      }
+    }
+  }
+  if (o.Help) return o;
+  if (o.Command.isEmpty()) return fail(QStringLiteral("no command given"));
+
+  const auto [least, most] = OperandCount(o.Command);
+  if (o.Operands.size() < least || (most >= 0 && o.Operands.size() > most))
+    return fail(QStringLiteral("wrong number of operands for \"%1\"").arg(o.Command));
+  // Options that belong to one command only.
+  const std::pair<const char*, QStringList> owners[] = {
+      {"--json", {"list", "watch"}}, {"--csv", {"list"}},        {"--output", {"backup"}},
+      {"--to", {"restore"}},         {"--from", {"restore"}},    {"--dry-run", {"restore"}},
+      {"--yes", {"restore"}},        {"--keep-ip", {"restore"}}, {"--ip", {"set-ip"}},
+      {"--mask", {"set-ip"}},        {"--dhcp", {"set-ip"}},     {"--timeout", {"set", "set-ip", "restart", "restore"}},
+  };
+  for (const auto& [option, commands] : owners) {
+    if (given.contains(QLatin1String(option)) && !commands.contains(o.Command))
+      return fail(QStringLiteral("%1 does not go with \"%2\"").arg(QLatin1String(option), o.Command));
+  }
+  if (o.Json && o.Csv) return fail(QStringLiteral("--json and --csv exclude each other"));
+  if (o.Command == QLatin1String("backup") && o.Output.isEmpty()) return fail(QStringLiteral("backup needs -o FILE"));
+  if (o.Command == QLatin1String("set-ip") && (o.Ip.isEmpty() || o.Mask.isEmpty()))
+    return fail(QStringLiteral("set-ip needs --ip ADDRESS and --mask MASK"));
+  if (o.DryRun && o.Yes) return fail(QStringLiteral("--dry-run and --yes exclude each other"));
+  return o;
+}
+
+QString CliUsage() {
+  return QStringLiteral(
+             "Usage: velactl COMMAND [OPERANDS] [OPTIONS]\n"
+             "Finds and configures Tyx boxes from the command line.\n"
+             "\n"
+             "Commands:\n"
+             "  list [--json | --csv]           every box heard: name, MAC, IP, kind, firmware, status, ports\n"
+             "  watch [--json]                  one line per event (found, silent, changed, command...)\n"
+             "                                  until interrupted\n"
+             "  set BOX KEY=VALUE ...           change settings and wait until the box reports them; keys:\n"
+             "                                  name, leds (on/off), web (on/off), portN.mode,\n"
+             "                                  portN.protocol, portN.subnet, portN.universe,\n"
+             "                                  portN.timeout, portN.size, portN.offset (N from 1);\n"
+             "                                  modes and protocols by their list texts or numbers,\n"
+             "                                  universes as the list shows them\n"
+             "  identify BOX                    make the box flash its LEDs\n"
+             "  flash BOX                       ask the box to flash (firmware update mode)\n"
+             "  set-ip BOX --ip A --mask M [--dhcp N]\n"
+             "                                  new IP settings (the box restarts with them)\n"
+             "  restart BOX                     the \"Save Changes\" restart\n"
+             "  backup [BOX ...] -o FILE        the settings of the boxes (default: all) as JSON\n"
+             "  restore FILE [--to BOX] [--from BOX] [--dry-run | --yes] [--keep-ip]\n"
+             "                                  show what differs from the backup; with --yes send it\n"
+             "\n"
+             "BOX is a box name, MAC address (or its last three bytes) or IP address.\n"
+             "\n"
+             "Options:\n") +
+         BoxManagerOptionsUsage() +
+         QStringLiteral(
+             "  --wait SECONDS          how long to listen for boxes (default 2)\n"
+             "  --timeout SECONDS       how long to wait for the box to confirm (default 5)\n"
+             "  --status-port N, --announce-port N\n"
+             "                          other UDP ports than 37895 and 57923 (simulated boxes)\n"
+             "  --help                  this text\n"
+             "\n"
+             "Exit codes: 0 done and confirmed; 1 network or file failure; 2 refused (usage,\n"
+             "unknown box or key, a value beyond the limits; nothing was sent); 3 not confirmed in time.\n");
+}
+
+}  // namespace vela::cli

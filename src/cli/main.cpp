@@ -1,0 +1,23 @@
+// velactl: the Device Browser's command-line companion.
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "cli/StopRequest.h"
+#include "cli/VelaCtl.h"
+#include "devices/DeviceTypes.h"
+#include "framework/StatusList.h"
+#include "framework/sobjects.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("velactl"));
+  vela::RegisterFrameworkTypes();
+  vela::RegisterDeviceTypes();
+  vela::cli::StopOnInterrupt();
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  const int rc = vela::cli::RunVelaCtl(app.arguments().mid(1), out, err);
+  vela::DestroyStatusList();
+  return rc;
+}
