@@ -11,6 +11,7 @@
 #include "app/BrowserForm.h"
 #include "app/ExplorerRoot.h"
 #include "app/MidiPortsWindow.h"
+#include "app/LogDock.h"
 #include "app/NoNameForm.h"
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
@@ -39,6 +40,12 @@ TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* pare
   RestoreWindowLayout();
   FormCreate();
   SetUpBoxList();
+  // Hidden until asked for; it records from the start all the same.
+  LogDock1 = new TLogDock(this);
+  addDockWidget(Qt::BottomDockWidgetArea, LogDock1);
+  LogDock1->hide();
+  LogDock1->Attach(fBoxes);
+  fMenuView->addAction(LogDock1->toggleViewAction());
 }
 
 TBasicVelaAppForm1::~TBasicVelaAppForm1() {

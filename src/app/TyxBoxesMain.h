@@ -16,6 +16,7 @@ class TExplorerRoot;
 class TGeneralBrowser;
 class TMidiDevices;
 class TToolWindows;
+class TLogDock;
 class TTyxBoxes;
 class TVelaBrowser;
 class TVelaObject;
@@ -44,6 +45,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QAction* WanBoxes1 = nullptr;
   // "Tools" -> "DMX Monitor...": the live levels of the DMX pool universes heard.
   QAction* DmxMonitor1 = nullptr;
+  // The box manager's events; "View" -> "Log" shows it.
+  TLogDock* LogDock1 = nullptr;
 
   // The menus of the menu bar, in this order: "File", "View", "Tools",
   // "Help". Other parts of the program add their entries here, once, right

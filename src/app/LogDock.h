@@ -1,0 +1,50 @@
+#pragma once
+// The "Log" dock of the main window: the box manager's events as lines with
+// their time stamps, newest at the bottom, and a "Save…" button that writes
+// them to a text file. "View" → "Log" shows and hides it.
+#include <QDockWidget>
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vela {
+
+class TTyxBoxes;
+struct TTyxBoxEvent;
+
+class TLogDock : public QDockWidget {
+  Q_OBJECT
+ public:
+  explicit TLogDock(QWidget* Parent = nullptr);
+
+  // Shows the events of Boxes from now on (none: stops).
+  void Attach(TTyxBoxes* Boxes);
+  // Appends one event as a line.
+  void AddEvent(const TTyxBoxEvent& Event);
+  // The lines shown, oldest first.
+  QStringList Lines() const;
+  // Writes the lines to File; false with the reason in Error.
+  bool SaveTo(const QString& File, QString* Error = nullptr);
+
+  // Asks for the file "Save…" writes to; empty: cancelled. A file dialog
+  // unless a test puts something else here.
+  std::function<QString(QWidget* Parent)> AskFileName;
+
+  QPlainTextEdit* Text() const { return fText; }
+  QPushButton* SaveButton() const { return fSave; }
+  QPushButton* ClearButton() const { return fClear; }
+
+  // The most lines kept; older ones scroll away.
+  static constexpr int kMaxLines = 10000;
+
+ private:
+  void SaveClick();
+
+  QPlainTextEdit* fText;
+  QPushButton* fSave;
+  QPushButton* fClear;
+  QMetaObject::Connection fConnection;
+};
+
+}  // namespace vela
