@@ -1,6 +1,6 @@
 // The main window's box list: the window's size and place and the list's
-// column widths, remembered from one run to the next in the application's
-// settings.
+// column widths, remembered from one run to the next in the program's
+// settings (AppSettings: the application's, or the file of --settings).
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +13,7 @@
 #include "app/TyxBoxesMain.h"
 #include "browser/Browser.h"
 #include "devices/TyxBoxes.h"
+#include "platform/AppSettings.h"
 
 namespace vela {
 
@@ -26,7 +27,7 @@ constexpr int kDefaultHeight = 600;
 }  // namespace
 
 void TBasicVelaAppForm1::RestoreWindowLayout() {
-  if (restoreGeometry(QSettings().value(kGeometryKey).toByteArray())) return;
+  if (restoreGeometry(AppSettings().value(kGeometryKey).toByteArray())) return;
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, kDefaultWidth, 800);
   QRect r(0, 0, std::min(kDefaultWidth, available.width()), std::min(kDefaultHeight, available.height()));
@@ -35,8 +36,9 @@ void TBasicVelaAppForm1::RestoreWindowLayout() {
 }
 
 void TBasicVelaAppForm1::SaveWindowLayout() {
-  QSettings().setValue(kGeometryKey, saveGeometry());
+  AppSettings().setValue(kGeometryKey, saveGeometry());
   VelaBrowser1->SaveWidths();
+  AppSettings().sync();
 }
 
 void TBasicVelaAppForm1::SetUpBoxList() {

@@ -45,7 +45,8 @@ QString MainOptionsUsage() {
          BoxManagerOptionsUsage() +
          QStringLiteral(
              "  --open NAME             open the tool window NAME at start (ObjectExplorer, ...)\n"
-             "  --settings FILE         keep the window layouts in this INI file\n"
+             "  --settings FILE         keep the settings (windows, columns, sort, interface)\n"
+             "                          in this INI file\n"
              "                          (default: the application's settings)\n"
              "  --screenshot FILE       save the window to FILE (PNG) after 4 seconds and quit;\n"
              "                          each open tool window goes to FILE-NAME.png\n");

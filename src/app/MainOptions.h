@@ -17,8 +17,9 @@ struct TMainWindowOptions {
   QString PredefinedFile;
   // The section of the WAN boxes in that file.
   QString PredefinedSection = QStringLiteral("WanBoxes");
-  // The settings file of the tool windows' layouts (INI); empty: the
-  // application's settings.
+  // The file (INI) that holds the program's settings: window places, the
+  // list's widths and sort, the tool windows' layouts, the device settings.
+  // Empty: the application's settings.
   QString SettingsFile;
   // Tool windows opened at start, by name ("ObjectExplorer", "Kind:Key").
   QStringList OpenWindows;

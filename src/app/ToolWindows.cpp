@@ -8,6 +8,7 @@
 #include "app/BrowserForm.h"
 #include "app/NoNameForm.h"
 #include "browser/PropertiesFrame.h"
+#include "platform/AppSettings.h"
 
 namespace vela {
 
@@ -29,8 +30,9 @@ QString LayoutKey(const QString& Name) {
 
 TToolWindows::TToolWindows(const QString& SettingsFile, QObject* parent)
     : QObject(parent),
-      fSettings(SettingsFile.isEmpty() ? new QSettings(this)
-                                       : new QSettings(SettingsFile, QSettings::IniFormat, this)) {
+      fSettings(SettingsFile.isEmpty() ? NewAppSettings().release()
+                                       : new QSettings(SettingsFile, QSettings::IniFormat)) {
+  fSettings->setParent(this);
   fRetryTimer = new QTimer(this);
   connect(fRetryTimer, &QTimer::timeout, this, &TToolWindows::RetryPending);
   gInstance = this;

@@ -44,8 +44,8 @@ class TToolWindows : public QObject {
   Q_OBJECT
 
  public:
-  // SettingsFile: an INI file to keep the layouts in (tests); empty: the
-  // application's settings.
+  // SettingsFile: an INI file to keep the layouts in; empty: the program's
+  // settings (AppSettings).
   explicit TToolWindows(const QString& SettingsFile = QString(), QObject* parent = nullptr);
   ~TToolWindows() override;
 

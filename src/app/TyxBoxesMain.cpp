@@ -28,12 +28,16 @@
 #include "devices/VelaProtocol.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/velaobject.h"
+#include "platform/AppSettings.h"
 #include "platform/ProductVersion.h"
 
 namespace vela {
 
 TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* parent)
     : TBasicVelaAppForm(parent), fOptions(std::move(Options)) {
+  // The window and everything in it keep their settings in one place: the
+  // file of --settings when given, else the application's settings.
+  SetAppSettingsFile(fOptions.SettingsFile);
   CreateMenus();
   VelaBrowser1 = new TVelaBrowser(this);
   setCentralWidget(VelaBrowser1);

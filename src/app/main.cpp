@@ -13,6 +13,7 @@
 #include "app/VelaImages.h"
 #include "devices/DeviceSettings.h"
 #include "framework/StatusList.h"
+#include "platform/AppSettings.h"
 #include "platform/Storage.h"
 
 int main(int argc, char** argv) {
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   vela::TImagedata imagedata;
-  // Device objects keep their settings (the DMX pool's output switch) with the application's.
-  vela::TSettingsStorage deviceSettings(std::make_unique<QSettings>());
+  // One settings source for everything: the application's, or the file of --settings.
+  vela::SetAppSettingsFile(options->SettingsFile);
+  // Device objects keep their settings (the DMX pool's output switch) there too.
+  vela::TSettingsStorage deviceSettings(vela::NewAppSettings());
   vela::SetDeviceSettings(&deviceSettings);
   int rc = 0;
   {

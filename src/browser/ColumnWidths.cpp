@@ -1,7 +1,7 @@
 // Column widths: a column is first as wide as its title and the texts of its
 // cells need (never narrower than its object asks), grows while texts do not
 // fit, and keeps any width the user drags, which the browser remembers per
-// column set in the application's settings.
+// column set in the program's settings (AppSettings).
 #include <QCryptographicHash>
 #include <QSettings>
 #include <QTimer>
@@ -11,6 +11,7 @@
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
 #include "browser/ColumnSets.h"
+#include "platform/AppSettings.h"
 
 namespace vela {
 
@@ -88,14 +89,15 @@ void TVelaBrowser::SetSettingsKey(const QString& Key) {
   for (int i = 0; i < sets.Count(); ++i) LoadWidths(sets.Set(i));
   // And the rows their remembered order.
   if (fRowSorting && !Key.isEmpty()) {
-    const TRowSort sort = TRowSort::FromText(QSettings().value(QStringLiteral("Browser/%1/Sort").arg(Key)).toString());
+    const TRowSort sort =
+        TRowSort::FromText(AppSettings().value(QStringLiteral("Browser/%1/Sort").arg(Key)).toString());
     if (sort.Active) SetRowSort(sort);
   }
 }
 
 void TVelaBrowser::LoadWidths(TColumndefs* Set) {
   if (fSettingsKey.isEmpty() || !Set) return;
-  QSettings settings;
+  QSettings& settings = AppSettings();
   const QStringList entries =
       settings.value(QStringLiteral("Browser/%1/Widths/%2").arg(fSettingsKey, SetKey(*Set))).toStringList();
   bool changed = false;
@@ -129,7 +131,7 @@ void TVelaBrowser::WidthsChanged() {
 void TVelaBrowser::SaveWidths() {
   if (fSaveTimer) fSaveTimer->stop();
   if (fSettingsKey.isEmpty() || !fModel) return;
-  QSettings settings;
+  QSettings& settings = AppSettings();
   TColumnColl& sets = ColDefs();
   for (int i = 0; i < sets.Count(); ++i) {
     const TColumndefs* set = sets.Set(i);

@@ -15,6 +15,7 @@
 #include "browser/BrowserView.h"
 #include "browser/ColumnSets.h"
 #include "framework/velaobject.h"
+#include "platform/AppSettings.h"
 
 namespace vela {
 
@@ -106,7 +107,7 @@ void TVelaBrowser::SetRowSorting(bool Value) {
 void TVelaBrowser::SetRowSort(const TRowSort& Sort) {
   fRowSort = Sort;
   if (!fSettingsKey.isEmpty())
-    QSettings().setValue(QStringLiteral("Browser/%1/Sort").arg(fSettingsKey), fRowSort.ToText());
+    AppSettings().setValue(QStringLiteral("Browser/%1/Sort").arg(fSettingsKey), fRowSort.ToText());
   SortRows();
   // The sorted column shows its glyph and makes room for it.
   fView->FitTitles(fView->RowSet(fView->HeaderRow(), true));

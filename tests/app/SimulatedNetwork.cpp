@@ -52,7 +52,8 @@ void SimulatedNetwork::TearDown() {
 
 ::testing::AssertionResult SimulatedNetwork::Start(std::vector<TTyxKind> Kinds, int Count, int IntervalMs,
                                                    bool CreateDummy) {
-  TMainWindowOptions options = LoopbackOptions();
+  fOptions = LoopbackOptions();
+  TMainWindowOptions& options = fOptions;
   fConfig.Kinds = std::move(Kinds);
   fConfig.Boxes = Count;
   fConfig.IntervalMs = IntervalMs;
@@ -87,10 +88,16 @@ void SimulatedNetwork::TearDown() {
 }
 
 void SimulatedNetwork::StartWindowOnly(bool CreateDummy) {
-  TMainWindowOptions options = LoopbackOptions();
-  options.CreateDummy = CreateDummy;
+  fOptions = LoopbackOptions();
+  fOptions.CreateDummy = CreateDummy;
   fImages = std::make_unique<TImagedata>();
-  fWindow = std::make_unique<TBasicVelaAppForm1>(options);
+  fWindow = std::make_unique<TBasicVelaAppForm1>(fOptions);
+  fWindow->show();
+}
+
+void SimulatedNetwork::NextRun() {
+  fWindow.reset();
+  fWindow = std::make_unique<TBasicVelaAppForm1>(fOptions);
   fWindow->show();
 }
 

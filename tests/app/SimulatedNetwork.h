@@ -41,6 +41,9 @@ class SimulatedNetwork : public ::testing::Test {
   ::testing::AssertionResult StartReporting(std::vector<TTyxKind> Kinds, int Count, int IntervalMs = 100);
   // The main window only, on ports no simulator uses.
   void StartWindowOnly(bool CreateDummy);
+  // The next run of the program: the window closes and a new one starts
+  // with the same options (the same boxes, the same settings file).
+  void NextRun();
   // Waits until the list shows Count rows.
   ::testing::AssertionResult WaitForRows(int Count, int Ms = 5000);
 
@@ -66,6 +69,8 @@ class SimulatedNetwork : public ::testing::Test {
   // Every datagram other than a report that reached the simulator, in order.
   std::vector<QByteArray> Commands;
 
+  // The options the window runs with.
+  TMainWindowOptions fOptions;
   boxsim::TBoxSimConfig fConfig;
   boxsim::TSimLog fLog;
   std::unique_ptr<TImagedata> fImages;

@@ -231,12 +231,7 @@ TEST_F(BoxListView, DraggedWidthsAndTheWindowPlaceComeBackInTheNextRun) {
   ASSERT_EQ(CellWidth(row, "IP"), before + 30);
 
   // The next run: a new window against the same boxes.
-  fWindow.reset();
-  TMainWindowOptions options = LoopbackOptions();
-  options.Net.StatusPort = fConfig.StatusPort;
-  options.Net.AnnouncePort = fConfig.AnnouncePort;
-  fWindow = std::make_unique<TBasicVelaAppForm1>(options);
-  fWindow->show();
+  NextRun();
   ASSERT_TRUE(WaitForRows(1));
   ASSERT_TRUE(WaitUntil([&] { return BoxOf(0) && BoxOf(0)->SetupReceived; }));
   Settle();
@@ -318,12 +313,7 @@ TEST_F(BoxListView, TheSortChoiceIsRememberedForTheNextRun) {
   ClickTitle("IP");
   ClickTitle("IP");
   const QStringList shown = ShownColumn("IP");
-  fWindow.reset();
-  TMainWindowOptions options = LoopbackOptions();
-  options.Net.StatusPort = fConfig.StatusPort;
-  options.Net.AnnouncePort = fConfig.AnnouncePort;
-  fWindow = std::make_unique<TBasicVelaAppForm1>(options);
-  fWindow->show();
+  NextRun();
   ASSERT_TRUE(WaitForRows(3));
   EXPECT_TRUE(Browser().RowSort().Active);
   EXPECT_TRUE(Browser().RowSort().Descending);
