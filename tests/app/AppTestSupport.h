@@ -6,14 +6,9 @@
 #include <QUdpSocket>
 
 #include "app/MainOptions.h"
+#include "common/LoopbackNet.h"
 
 namespace vela::testing {
-
-inline quint16 FreeUdpPort() {
-  QUdpSocket probe;
-  probe.bind(QHostAddress::LocalHost, 0);
-  return probe.localPort();
-}
 
 inline TMainWindowOptions LoopbackOptions() {
   TMainWindowOptions options;

@@ -12,36 +12,6 @@
 
 namespace vela::testing {
 
-bool WaitUntil(const std::function<bool()>& Done, int Ms) {
-  QDeadlineTimer deadline(Ms);
-  while (!Done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-bool LoopbackMulticastWorks() {
-  static const bool works = [] {
-    QNetworkInterface lo;
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-      if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) lo = iface;
-    if (!lo.isValid()) return false;
-    const QHostAddress group(QStringLiteral("237.1.1.1"));
-    QUdpSocket listener;
-    const quint16 port = FreeUdpPort();
-    if (!listener.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress) ||
-        !listener.joinMulticastGroup(group, lo))
-      return false;
-    QUdpSocket sender;
-    sender.bind(QHostAddress::LocalHost, 0);
-    sender.setMulticastInterface(lo);
-    sender.writeDatagram("probe", group, port);
-    return WaitUntil([&] { return listener.hasPendingDatagrams(); }, 1000);
-  }();
-  return works;
-}
-
 void SimulatedNetwork::SetUp() { QSettings().clear(); }
 
 void SimulatedNetwork::TearDown() {

@@ -15,16 +15,10 @@
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
+#include "common/LoopbackNet.h"
 #include "devices/TyxBoxes.h"
 
 namespace vela::testing {
-
-// Runs the event loop until Done holds or Ms pass.
-bool WaitUntil(const std::function<bool()>& Done, int Ms = 5000);
-
-// Whether multicast to a group on the loopback interface arrives here (it
-// does inside `unshare -n` with a 224.0.0.0/4 route on lo).
-bool LoopbackMulticastWorks();
 
 class SimulatedNetwork : public ::testing::Test {
  protected:

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "boxsim/BoxSimulator.h"
+#include "common/LoopbackNet.h"
 
 namespace vela::cli::testing {
 
-// Runs the event loop until Done holds or Ms pass.
-bool WaitUntil(const std::function<bool()>& Done, int Ms = 5000);
-bool LoopbackMulticastWorks();
-quint16 FreeUdpPort();
+using vela::testing::FreeUdpPort;
+using vela::testing::LoopbackMulticastWorks;
+using vela::testing::WaitUntil;
 
 constexpr const char* kNoMulticast =
     "multicast on the loopback interface does not route here (run inside unshare -n with "

@@ -19,6 +19,14 @@ inline bool RunningUnderCi() {
   return ci && std::strcmp(ci, "true") == 0;
 }
 
+// For the probes that tests call before skipping themselves: passes Works on,
+// and under CI records a failure in the running test where it does not hold,
+// so a skip that follows cannot hide the missing route.
+inline bool FailUnderCiUnless(bool Works) {
+  if (!Works && RunningUnderCi()) ADD_FAILURE() << kNoLoopbackMulticast;
+  return Works;
+}
+
 }  // namespace vela::testing
 
 // In a test body: skip (fail under CI) unless Works holds.

@@ -34,19 +34,4 @@ TSobject* ReadObject(const QByteArray& Bytes) {
 
 QByteArray Hex(const char* Text) { return QByteArray::fromHex(Text); }
 
-uint16_t FreeUdpPort() {
-  QUdpSocket probe;
-  probe.bind(QHostAddress::LocalHost, 0);
-  return probe.localPort();
-}
-
-bool WaitUntil(const std::function<bool()>& Done, int Ms) {
-  QDeadlineTimer deadline(Ms);
-  while (!Done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 }  // namespace vela::testing

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/LoopbackNet.h"
 #include "common/QtPrinters.h"
 #include "devices/DeviceClock.h"
 #include "devices/DmxAdapter.h"
@@ -66,11 +67,6 @@ QByteArray StreamBytes(TSobject* Obj);
 TSobject* ReadObject(const QByteArray& Bytes);
 // Hexadecimal text without separators to bytes.
 QByteArray Hex(const char* Text);
-
-// A UDP port nobody on loopback uses right now, so parallel runs never share one.
-uint16_t FreeUdpPort();
-// Runs the event loop until Done holds (true) or Ms have passed (false).
-bool WaitUntil(const std::function<bool()>& Done, int Ms = 3000);
 
 // Frees an object at the end of a scope.
 template <class T>

@@ -34,6 +34,18 @@ TEST(LoopbackMulticastGuard, FailsUnderCi) {
   EXPECT_FATAL_FAILURE(GuardWithoutMulticast(), "multicast on the loopback interface does not route here");
 }
 
+// The probes behind "if (!works) GTEST_SKIP()" record the failure themselves.
+TEST(LoopbackMulticastGuard, AProbeThatFindsNoRouteFailsTheTestUnderCiOnly) {
+  {
+    CiVariable ci("true");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(vela::testing::FailUnderCiUnless(false)),
+                            "multicast on the loopback interface does not route here");
+    EXPECT_TRUE(vela::testing::FailUnderCiUnless(true));
+  }
+  CiVariable ci("false");
+  EXPECT_FALSE(vela::testing::FailUnderCiUnless(false));
+}
+
 TEST(LoopbackMulticastGuard, OnlyCiTrueCountsAsCi) {
   {
     CiVariable ci("false");

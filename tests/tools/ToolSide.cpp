@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QVariant>
 
+#include "common/LoopbackMulticast.h"
+
 namespace boxsim_test {
 
 namespace {
@@ -36,7 +38,7 @@ bool MulticastOnLoopbackWorks() {
     const auto got = listener.Next(1000);
     return got && got->data() == "probe";
   }();
-  return works;
+  return vela::testing::FailUnderCiUnless(works);
 }
 
 std::optional<QNetworkDatagram> NextDatagram(QUdpSocket& socket, int ms) {
