@@ -32,6 +32,18 @@ int Confirm(TCliSession& S, const TBoxEdit& Edit, const QString& Label) {
   return kExitUnconfirmed;
 }
 
+// Prints and sends what the edit changes, then waits for the confirmation.
+int SendAndConfirm(TCliSession& S, TBoxEdit& Edit, const QString& Label) {
+  const TTyxFieldChanges changes = Edit.Changes();
+  if (changes.empty()) {
+    S.Out() << Label << ": nothing to change" << Qt::endl;
+    return kExitOk;
+  }
+  PrintChanges(S.Out(), Label, changes);
+  Edit.Send();
+  return Confirm(S, Edit, Label);
+}
+
 int RunList(TCliSession& S) {
   S.Listen(S.WaitMs());
   if (S.Options().Json)
@@ -126,14 +138,7 @@ int RunSet(TCliSession& S) {
     S.Err() << "velactl: " << label << ": refused " << reason << "; nothing was sent" << Qt::endl;
     return kExitRefused;
   }
-  const TTyxFieldChanges changes = edit.Changes();
-  if (changes.empty()) {
-    S.Out() << label << ": nothing to change" << Qt::endl;
-    return kExitOk;
-  }
-  PrintChanges(S.Out(), label, changes);
-  edit.Send();
-  return Confirm(S, edit, label);
+  return SendAndConfirm(S, edit, label);
 }
 
 int RunSimple(TCliSession& S) {
@@ -152,14 +157,7 @@ int RunSimple(TCliSession& S) {
       S.Err() << "velactl: " << label << ": refused " << reason << "; nothing was sent" << Qt::endl;
       return kExitRefused;
     }
-    const TTyxFieldChanges changes = edit.Changes();
-    if (changes.empty()) {
-      S.Out() << label << ": nothing to change" << Qt::endl;
-      return kExitOk;
-    }
-    PrintChanges(S.Out(), label, changes);
-    edit.Send();
-    return Confirm(S, edit, label);
+    return SendAndConfirm(S, edit, label);
   } else if (command == QLatin1String("restart")) {
     if (!box->Alive()) {
       S.Err() << "velactl: " << label << " is not alive" << Qt::endl;

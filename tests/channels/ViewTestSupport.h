@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "channels/ChannelView.h"
+#include "common/WidgetInput.h"
 
 namespace vela::testing {
 
@@ -82,19 +83,6 @@ inline void Wheel(QWidget* W, QPoint At, int Notches, Qt::KeyboardModifiers Modi
   QApplication::sendEvent(W, &event);
 }
 
-// Opens the list and clicks the item with this text; false when the list
-// has no such item.
-inline bool ChooseItem(QComboBox* List, const QString& Text) {
-  const int row = List->findText(Text);
-  if (row < 0) return false;
-  List->showPopup();
-  QAbstractItemView* view = List->view();
-  // The list ignores a release that follows its opening too closely.
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  const QRect item = view->visualRect(List->model()->index(row, List->modelColumn()));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
-  if (view->isVisible()) List->hidePopup();
-  return true;
-}
+using vela::test::ChooseItem;
 
 }  // namespace vela::testing
