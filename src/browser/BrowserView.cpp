@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "browser/Browser.h"
+#include "browser/BrowserAccessible.h"
 #include "browser/BrowserHeader.h"
 #include "browser/BrowserModel.h"
 #include "browser/CellPainter.h"
@@ -26,6 +27,8 @@ namespace vela {
 
 TBrowserView::TBrowserView(TVelaBrowser* Browser, QWidget* parent)
     : QTreeView(parent), fBrowser(Browser), fPainter(new TCellPainter(this)) {
+  // Screen readers read every cell under its own row's column title.
+  InstallBrowserAccessibility();
   setObjectName(QStringLiteral("STreeView1"));
   setHeader(new TBrowserHeaderView(this));
   setItemDelegate(fPainter);

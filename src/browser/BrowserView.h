@@ -2,8 +2,9 @@
 // The browser's tree view. Rows of one list carry different column sets, so
 // the view lays out, paints and hit-tests every row with its own set
 // (drawRow, visualRect, indexAt, moveCursor), while its single header always
-// shows the set of the focused row. Selection, editors, keyboard navigation
-// and accessibility stay Qt's own and work through those overrides.
+// shows the set of the focused row. Selection, editors and keyboard
+// navigation stay Qt's own and work through those overrides; assistive
+// technology reads each cell under its own row's title (BrowserAccessible).
 //
 // It also keeps the registry of the areas on screen and repaints only the
 // areas whose objects reported a change, at most once per 50 ms.

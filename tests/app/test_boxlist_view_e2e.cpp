@@ -3,6 +3,7 @@
 // texts and are remembered, sorting and searching in the view, and the keys.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -406,6 +407,55 @@ TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
   ASSERT_EQ(identified.size(), 2u);
   EXPECT_EQ(identified[0], BuildIdentifyCommand(Sim().Box(0).Mac()));
   EXPECT_EQ(identified[1], BuildIdentifyCommand(Sim().Box(2).Mac()));
+}
+
+// ---------------------------------------------------------------------------
+// Assistive technology
+
+TEST_F(BoxListView, AScreenReaderReadsEveryCellUnderItsOwnRowsColumnTitle) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 2));
+  // Art-Net then sACN, and sACN then Art-Net: at the place of the second
+  // box's "1:Universe" the first box has "1:SubNet".
+  ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 1, 2));
+  ASSERT_TRUE(SetPort(0, 1, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 3));
+  ASSERT_TRUE(SetPort(1, 0, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 4));
+  ASSERT_TRUE(SetPort(1, 1, P_Dmx_Out, tyxp_ArtNet, 1, 5));
+  Settle();
+  ClickRow(RowOfBox(0));  // the header shows the first box's titles
+  const QModelIndex universe = CellOf(RowOfBox(1), "1:Universe");
+  ASSERT_TRUE(universe.isValid());
+  ASSERT_EQ(Model().headerData(universe.column(), Qt::Horizontal).toString(), "1:SubNet");
+
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&View());
+  QAccessibleTableInterface* table = list->tableInterface();
+  ASSERT_NE(table, nullptr);
+  // What a reader says for a cell: its column's header, then its text.
+  auto spoken = [&](const QModelIndex& Cell) {
+    const int row = Cell.row();  // the list shows every box, in order
+    QAccessibleInterface* cell = table->cellAt(row, Cell.column());
+    if (!cell || !cell->tableCellInterface()) return QStringLiteral("<no cell>");
+    const QList<QAccessibleInterface*> heads = cell->tableCellInterface()->columnHeaderCells();
+    const QString head = heads.isEmpty() ? QString() : heads.first()->text(QAccessible::Name);
+    for (QAccessibleInterface* h : heads)
+      QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(h));
+    return head + QStringLiteral(", ") + cell->text(QAccessible::Name);
+  };
+  EXPECT_EQ(spoken(universe), "1:Universe, 5");
+  EXPECT_EQ(spoken(CellOf(RowOfBox(0), "1:SubNet")), "1:SubNet, 1");
+  // Every cell of every row, whatever the focused row.
+  for (const QModelIndex& focused : {RowOfBox(1), RowOfBox(0)}) {
+    ClickRow(focused);
+    for (int b = 0; b < 2; ++b) {
+      const QModelIndex row = RowOfBox(b);
+      TColumndefs* set = View().RowSet(row, true);
+      ASSERT_NE(set, nullptr);
+      for (int c = 0; c < set->Count(); ++c) {
+        const QModelIndex cell = Model().index(row.row(), c, row.parent());
+        EXPECT_EQ(spoken(cell), set->Def(c)->CProps.Head + ", " + cell.data().toString()) << "box " << b << " " << c;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
