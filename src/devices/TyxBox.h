@@ -56,6 +56,9 @@ enum : uint32_t {
   TYF_PortUniverse = 20,    // (FK_Word, 20 + port): universe, or start channel in offset mode
   TYF_PortSize = 30,        // (FK_Word, 30 + port): channel count
   TYF_PortOffsetMode = 10,  // (FK_Bool, 10 + port)
+  // (FK_Special, 10 + port): the caption of the port's subnet field ("Group",
+  // "SubNet"...), empty when its protocol has none; read only
+  TYF_PortSubNetCaption = 10,
 };
 constexpr int kTyxMaxPorts = 8;
 

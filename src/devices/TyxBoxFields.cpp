@@ -236,6 +236,8 @@ QString TTyxBox::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
         return FN(AFkind, AFid, Param1, Param2) != 0 ? QStringLiteral("On") : QStringLiteral("Off");
       break;
     case FK_Special:
+      if (const int p = PortOf(AFid, TYF_PortSubNetCaption, ports); p >= 0)
+        return PortIsDmx(p) ? SubNetCaption(p) : QString();
       if (AFid == TYF_Version) return GetVersionStr();
       if (AFid == TYF_Ip) return IpStr();
       if (AFid == TYF_Status) return StatusText();
