@@ -5,13 +5,15 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMenu>
+#include <QSettings>
+#include <QStackedWidget>
 #include <QStatusBar>
 
 #include "app/BoxSetupWindows.h"
 #include "app/BrowserForm.h"
 #include "app/ExplorerRoot.h"
-#include "app/MidiPortsWindow.h"
 #include "app/LogDock.h"
+#include "app/MidiPortsWindow.h"
 #include "app/NoNameForm.h"
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
@@ -24,7 +26,10 @@
 #include "browser/BrowserView.h"
 #include "browser/PropertiesFrame.h"
 #include "devices/MidiDevices.h"
+#include "devices/NetInterfaces.h"
 #include "devices/TyxBoxes.h"
+#include "devices/TyxPortList.h"
+#include "devices/TyxProblems.h"
 #include "devices/VelaProtocol.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/velaobject.h"
@@ -34,16 +39,25 @@
 namespace vela {
 
 TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* parent)
-    : TBasicVelaAppForm(parent), fOptions(std::move(Options)) {
+    : TBasicVelaAppForm(parent), fOptions(std::move(Options)), fProblems(std::make_unique<TTyxProblems>()) {
   // The window and everything in it keep their settings in one place: the
   // file of --settings when given, else the application's settings.
   SetAppSettingsFile(fOptions.SettingsFile);
   CreateMenus();
-  VelaBrowser1 = new TVelaBrowser(this);
-  setCentralWidget(VelaBrowser1);
+  // The box list and the Ports view share the window's middle; one shows.
+  fListViews = new QStackedWidget(this);
+  fListViews->setObjectName(QStringLiteral("ListViews"));
+  VelaBrowser1 = new TVelaBrowser(fListViews);
+  VelaBrowser1->setObjectName(QStringLiteral("BoxList"));
+  PortsBrowser1 = new TVelaBrowser(fListViews);
+  PortsBrowser1->setObjectName(QStringLiteral("PortList"));
+  fListViews->addWidget(VelaBrowser1);
+  fListViews->addWidget(PortsBrowser1);
+  setCentralWidget(fListViews);
   RestoreWindowLayout();
   FormCreate();
   SetUpBoxList();
+  SetUpPortsView();
   // Hidden until asked for; it records from the start all the same.
   LogDock1 = new TLogDock(this);
   addDockWidget(Qt::BottomDockWidgetArea, LogDock1);
@@ -63,8 +77,11 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   FrameworkHooks().ObjectWindow = nullptr;
   TTyxBoxes::AdvancedSetupWindow() = nullptr;
   if (TNoNameWindow::DockSite() == this) TNoNameWindow::DockSite() = nullptr;
-  // The browser lets go of the tree before the tree goes.
+  // The browsers let go of the trees before the trees go; the ports before their boxes.
+  PortsBrowser1->SetRootObject(nullptr);
   VelaBrowser1->SetRootObject(nullptr);
+  FreeObj(fPortList);
+  fPortList = nullptr;
   TyxIpDialogHook() = nullptr;
   FreeObj(fExplorerRoot);  // it owns neither of the two
   fExplorerRoot = nullptr;
@@ -152,6 +169,13 @@ void TBasicVelaAppForm1::FormCreate() {
   InstallOutputMapHook();
 
   fBoxes = TTyxBoxes::Create(fOptions.CreateDummy);
+  // The interface chosen in an earlier run, unless --interface says otherwise;
+  // one that is gone leaves the choice to the system, and the status bar says so.
+  const TStartInterface start =
+      ChooseStartInterface(fOptions.Net.Interface, AppSettings().value(QStringLiteral("Network/Interface")).toString(),
+                           NetInterfaceChoices());
+  fOptions.Net.Interface = start.Interface;
+  fInterfaceNotice = start.Notice;
   fBoxes->SetNetOptions(fOptions.Net);
   // A failure is not fatal: the manager's name says so and the list stays
   // empty. The list shows the boxes, not the manager, so the window's status

@@ -2,13 +2,16 @@
 // The main window of the Device Browser: the box list. It creates the box
 // manager, starts its network and shows its boxes as a list with columns.
 #include <QMenuBar>
+#include <memory>
 
 #include "app/BasicAppFprm.h"
 #include "app/MainOptions.h"
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
+class QStackedWidget;
 
 namespace vela {
 
@@ -18,6 +21,8 @@ class TMidiDevices;
 class TToolWindows;
 class TLogDock;
 class TTyxBoxes;
+class TTyxPortList;
+class TTyxProblems;
 class TVelaBrowser;
 class TVelaObject;
 
@@ -31,7 +36,10 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   // version is empty).
   static QString MainCaption(const QString& title, const QString& productVersion);
 
+  // The box list: a row per box.
   TVelaBrowser* VelaBrowser1;
+  // The Ports view: a row per port of every box, the same columns in every row.
+  TVelaBrowser* PortsBrowser1 = nullptr;
   QMenuBar* MainMenu1;
   QAction* About1;
   QAction* Quit1;
@@ -47,6 +55,11 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   QAction* DmxMonitor1 = nullptr;
   // The box manager's events; "View" -> "Log" shows it.
   TLogDock* LogDock1 = nullptr;
+  // "File" -> "Network Interface...": the interface the boxes are found through.
+  QAction* NetworkInterface1 = nullptr;
+  // "View" -> "Boxes" / "Ports": which of the two lists the window shows.
+  QAction* ViewBoxes1 = nullptr;
+  QAction* ViewPorts1 = nullptr;
 
   // The menus of the menu bar, in this order: "File", "View", "Tools",
   // "Help". Other parts of the program add their entries here, once, right
@@ -67,6 +80,15 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   TMidiDevices* MidiDevices() const { return fMidi; }
   // The Object Explorer's root, above the box manager and the MIDI object.
   TExplorerRoot* ExplorerRoot() const { return fExplorerRoot; }
+  // The Ports view's root: the ports of the manager's boxes.
+  TTyxPortList* PortList() const { return fPortList; }
+
+  // The list the window shows (the box list or the Ports view); switching
+  // is remembered for the next start.
+  enum class TListView { Boxes, Ports };
+  TListView ListView() const;
+  void SetListView(TListView View);
+  TVelaBrowser* CurrentBrowser() const;
 
   // The tool windows by name, their layouts kept in the settings; see
   // ToolWindows.h for how to open content in a tool window.
@@ -99,9 +121,11 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   void RestoreWindowLayout();
   void SaveWindowLayout();
   void SetUpBoxList();
+  void SetUpPortsView();
+  void SetUpListBrowser(TVelaBrowser* Browser, const QString& SettingsKey);
   void RegisterToolWindowKinds();
   void SaveAndCloseToolWindows();
-  // Ctrl+I: every selected box flashes its LEDs.
+  // Ctrl+I: every selected box (or the box of every selected port) flashes its LEDs.
   void IdentifySelected();
 
  public:
@@ -109,8 +133,19 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   static QString BoxCountsText(const TTyxBoxes& Boxes);
   // The status bar's network part: the interface the box manager uses.
   static QString InterfaceText(const TTyxBoxes& Boxes);
+  // Restarts the box manager's sockets (and its DMX pool's) at once on the
+  // interface Name (empty: the system's choice) and remembers it for the
+  // next start; false when the network did not start (the status line says why).
+  bool UseNetworkInterface(const QString& Name);
+  // "File" -> "Network Interface...".
+  void ChooseNetworkInterface();
   void UpdateStatusBar();
+  // Looks for setup problems among the boxes; both lists mark their cells
+  // and the status bar counts them (done with every status bar update).
+  void CheckProblems();
+  const TTyxProblems& Problems() const { return *fProblems; }
   QLabel* CountsLabel = nullptr;
+  QLabel* ProblemsLabel = nullptr;
   QLabel* InterfaceLabel = nullptr;
 
  private:
@@ -123,6 +158,12 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   TTyxBoxes* fBoxes = nullptr;
   TMidiDevices* fMidi = nullptr;
   TExplorerRoot* fExplorerRoot = nullptr;
+  TTyxPortList* fPortList = nullptr;
+  // Why the interface chosen in an earlier run is not used (shown in the status bar).
+  QString fInterfaceNotice;
+  QStackedWidget* fListViews = nullptr;
+  QActionGroup* fViewGroup = nullptr;
+  std::unique_ptr<TTyxProblems> fProblems;
   TToolWindows* fToolWindows = nullptr;
   bool fToolWindowsSaved = false;
 };

@@ -9,6 +9,9 @@
 
 namespace vela {
 
+QColor ProblemBackground() { return QColor(255, 218, 160); }
+QColor ProblemFrame() { return QColor(205, 92, 0); }
+
 namespace {
 constexpr uint32_t kBoxType = 603;  // a box, whose reboot flag colours its cells
 
@@ -243,9 +246,16 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
         // A colour cell has no text; a screen reader reads the colour.
         if (p.FK == FK_Color && target) return FromTColor(target->FN(FK_Color, p.ID, 0, 0)).name();
         return QVariant();
-      case Qt::ToolTipRole:
-        if (p.LPEditMode.Has(LPE_CheckBox) || p.LPEditMode.Has(LPE_CheckBoxHint)) return p.FullHeader;
+      case Qt::ToolTipRole: {
+        const QString note = OnCellNote && target ? OnCellNote(target, p.FK, p.ID) : QString();
+        if (p.LPEditMode.Has(LPE_CheckBox) || p.LPEditMode.Has(LPE_CheckBoxHint))
+          return note.isEmpty() ? p.FullHeader : p.FullHeader + '\n' + note;
+        return note.isEmpty() ? QVariant() : QVariant(note);
+      }
+      case Qt::BackgroundRole:
+        if (OnCellNote && target && !OnCellNote(target, p.FK, p.ID).isEmpty()) return QBrush(ProblemBackground());
         return QVariant();
+      case BR_Problem: return OnCellNote && target && !OnCellNote(target, p.FK, p.ID).isEmpty();
       case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(p.Alignment));
       case Qt::ForegroundRole: return NeedsReboot(part) ? QVariant(QBrush(Qt::red)) : QVariant();
       case BR_Bold: return p.LPEditMode.Has(LPE_Primary) || (NeedsReboot(part) && p.FK == FK_Special && p.ID == 3);

@@ -50,7 +50,13 @@ enum TBrowserRole : int {
   BR_ColumnTitle,                   // the row's own title of the column
   BR_HasDefinition,                 // bool: the cell has a column definition
   BR_FieldId,                       // uint32 field id of the cell
+  BR_Problem,                       // bool: the cell has a note (OnCellNote) and is marked
 };
+
+// The colours of a cell marked with a note: its background and its frame
+// (the frame stays visible on a selected row).
+QColor ProblemBackground();
+QColor ProblemFrame();
 
 class TBrowserModel : public QAbstractItemModel {
   Q_OBJECT
@@ -87,6 +93,9 @@ class TBrowserModel : public QAbstractItemModel {
   std::function<bool(const QModelIndex& Node, TVelaObject* s, bool Anyway)> AddProc;
   // Told when a column set was made, before any row is drawn with it.
   std::function<void(TColumndefs* Set)> OnNewSet;
+  // A note on the cell of field (FK, ID) of object Part (the object the cell
+  // reads): shown as its tool tip, the cell marked. Empty: no note.
+  std::function<QString(TVelaObject* Part, TSFieldKind FK, uint32_t ID)> OnCellNote;
   // Replaces the row object's own image index when it answers true.
   std::function<bool(TVelaObject* Obj, const QModelIndex& Node, int& Image)> OnGetImageIndex;
 

@@ -28,7 +28,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   QModelRoleData roles[] = {QModelRoleData(BR_CheckImage),  QModelRoleData(BR_Bar),
                             QModelRoleData(BR_BarRealTime), QModelRoleData(BR_Swatch),
                             QModelRoleData(BR_PicturePart), QModelRoleData(BR_Bold),
-                            QModelRoleData(BR_StateIcon)};
+                            QModelRoleData(BR_StateIcon),   QModelRoleData(BR_Problem)};
   index.multiData(roles);
   const QVariant& check = roles[0].data();
   const QVariant& bar = roles[1].data();
@@ -36,6 +36,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   const QVariant& swatch = roles[3].data();
   const QVariant& picture = roles[4].data();
   const bool bold = roles[5].data().toBool();
+  const bool problem = roles[7].data().toBool();
   if (bold) opt.font.setBold(true);
 
   // The state image stands left of the node image in the main column.
@@ -83,6 +84,14 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
   }
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  if (problem) {
+    // A frame that a selected row's highlight does not cover.
+    painter->save();
+    painter->setPen(QPen(ProblemFrame(), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter->restore();
+  }
   if (allow && bar.isValid()) {
     const double fraction = std::clamp(bar.toDouble(), 0.0, 1.0);
     const QRect r(opt.rect.left(), opt.rect.bottom() - 1, static_cast<int>(opt.rect.width() * fraction), 2);
