@@ -20,6 +20,7 @@
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
+#include "devices/NetInterfaces.h"
 #include "devices/TyxBoxes.h"
 #include "devices/TyxPortList.h"
 #include "devices/TyxProblems.h"
@@ -193,6 +194,13 @@ void TBasicVelaAppForm1::ChooseNetworkInterface() {
   if (!fBoxes) return;
   if (const std::optional<QString> name = TNetInterfaceDialog::Choose(this, fBoxes->NetOptions().Interface))
     UseNetworkInterface(*name);
+}
+
+QString TBasicVelaAppForm1::StartInterface() {
+  const TStartInterface start = ChooseStartInterface(
+      fOptions.Net.Interface, AppSettings().value(kInterfaceKey).toString(), NetInterfaceChoices());
+  fInterfaceNotice = start.Notice;
+  return start.Interface;
 }
 
 bool TBasicVelaAppForm1::UseNetworkInterface(const QString& Name) {

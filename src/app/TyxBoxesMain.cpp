@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMenu>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 
@@ -26,7 +25,6 @@
 #include "browser/BrowserView.h"
 #include "browser/PropertiesFrame.h"
 #include "devices/MidiDevices.h"
-#include "devices/NetInterfaces.h"
 #include "devices/TyxBoxes.h"
 #include "devices/TyxPortList.h"
 #include "devices/TyxProblems.h"
@@ -169,13 +167,7 @@ void TBasicVelaAppForm1::FormCreate() {
   InstallOutputMapHook();
 
   fBoxes = TTyxBoxes::Create(fOptions.CreateDummy);
-  // The interface chosen in an earlier run, unless --interface says otherwise;
-  // one that is gone leaves the choice to the system, and the status bar says so.
-  const TStartInterface start =
-      ChooseStartInterface(fOptions.Net.Interface, AppSettings().value(QStringLiteral("Network/Interface")).toString(),
-                           NetInterfaceChoices());
-  fOptions.Net.Interface = start.Interface;
-  fInterfaceNotice = start.Notice;
+  fOptions.Net.Interface = StartInterface();
   fBoxes->SetNetOptions(fOptions.Net);
   // A failure is not fatal: the manager's name says so and the list stays
   // empty. The list shows the boxes, not the manager, so the window's status

@@ -139,6 +139,10 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   bool UseNetworkInterface(const QString& Name);
   // "File" -> "Network Interface...".
   void ChooseNetworkInterface();
+  // The interface to start on: --interface, else the one chosen in an earlier
+  // run; one that is gone leaves the choice to the system, and the status bar
+  // says so.
+  QString StartInterface();
   void UpdateStatusBar();
   // Looks for setup problems among the boxes; both lists mark their cells
   // and the status bar counts them (done with every status bar update).

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QNetworkInterface>
@@ -81,6 +82,9 @@ TEST_F(NetInterface, ChoosingAnInterfaceRestartsTheSocketsAtOnceAndTheBoxKeepsBe
     auto* dialog = qobject_cast<TNetInterfaceDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     QListWidget* list = dialog->List1;
+    // A picture for the documentation when asked for.
+    if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty())
+      dialog->grab().save(QDir(dir).filePath(QStringLiteral("netinterface.png")));
     for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
     choseCurrent = list->currentItem() && list->currentItem()->text().startsWith(lo + "  ");
     for (int i = 0; i < list->count(); ++i) {

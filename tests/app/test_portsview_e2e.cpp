@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -326,6 +327,21 @@ TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
   EXPECT_EQ(shot.pixelColor(r.left() + 1, r.center().y()), ProblemFrame());
   // Beside the centred number.
   EXPECT_EQ(shot.pixelColor(r.left() + 5, r.center().y()), ProblemBackground());
+
+  // Pictures for the documentation when asked for: the Ports view sorted by
+  // universe and the box list, each with the conflict marked.
+  if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    QTest::keyClick(&Window(), Qt::Key_2, Qt::ControlModifier);
+    QHeaderView* h = Ports().TreeView()->header();
+    const int column = CellIn(Ports(), PortRow(0, 0), "Universe").column();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    Ports().TreeView()->setCurrentIndex(CellIn(Ports(), PortRow(0, 0), "Universe"));
+    QTest::qWait(300);
+    EXPECT_TRUE(Window().grab().save(QDir(dir).filePath(QStringLiteral("ports-problem.png"))));
+    QTest::keyClick(&Window(), Qt::Key_1, Qt::ControlModifier);
+    QTest::qWait(300);
+  }
 
   // It moves away again: the marks go.
   ASSERT_TRUE(SetPort(1, 1, P_Dmx_In, tyxp_ArtNet, 0, 3));
