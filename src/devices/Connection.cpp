@@ -119,6 +119,10 @@ int TConnection::GetImageindex(bool Expanded) {
 // ---------------------------------------------------------------------------
 // DMX areas
 
+// Views that show the areas below their connection (the Object Explorer)
+// fill its row again; a replaced area was announced as going before.
+void TConnection::AreasChanged() { SetSubsChanged(true, false, false); }
+
 // An area has one place: taking it over from another slot (of this or
 // another connection) empties that slot, so no area is freed twice.
 void TConnection::ReleaseArea(TDmxArea* Area) {
@@ -134,9 +138,13 @@ void TConnection::SetInBlocks(TDmxArea* Value) {
   ReleaseArea(Value);
   TDmxArea* old = fCInBlocks;
   fCInBlocks = nullptr;
+  // A connection being freed takes its rows with it: nothing to tell.
+  const bool quiet = StatusFlags().Has(VS_Destroying);
+  if (old && !quiet) old->SetTobeDeleted();
   FreeObj(old);
   fCInBlocks = Value;
   if (Value) Value->SetSOwner(this);
+  if (!quiet) AreasChanged();
 }
 
 void TConnection::SetOutBlocks(TDmxArea* Value) {
@@ -144,9 +152,13 @@ void TConnection::SetOutBlocks(TDmxArea* Value) {
   ReleaseArea(Value);
   TDmxArea* old = fCOutBlocks;
   fCOutBlocks = nullptr;
+  // A connection being freed takes its rows with it: nothing to tell.
+  const bool quiet = StatusFlags().Has(VS_Destroying);
+  if (old && !quiet) old->SetTobeDeleted();
   FreeObj(old);
   fCOutBlocks = Value;
   if (Value) Value->SetSOwner(this);
+  if (!quiet) AreasChanged();
 }
 
 TDmxArea* TConnection::EnsureInArea(int Count, bool IsOutput) {

@@ -114,7 +114,9 @@ class TConnection : public TVelanetObject {
   // ---- DMX areas (owned)
   virtual TDmxArea* InBlocks() { return fCInBlocks; }
   virtual TDmxArea* OutBlocks() { return fCOutBlocks; }
-  // Frees the old area and takes Value, becoming its owner.
+  // Frees the old area and takes Value, becoming its owner. Views that show
+  // the areas below the connection are told (SOM_ToBeDeleted for the old
+  // area, then SOM_SubsDirty for the connection).
   virtual void SetInBlocks(TDmxArea* Value);
   virtual void SetOutBlocks(TDmxArea* Value);
   // Creates the area when missing (in: from the network; out: to it), then
@@ -132,6 +134,13 @@ class TConnection : public TVelanetObject {
   virtual void SetPortUse(int Port, int Use);
   // Whether To may take DMX from From; without To, whether the in area may.
   virtual bool AcceptDMX(TDmxBlock* From, TDmxBlock* To);
+  // Whether the operator switches the blocks of Area on and off (and, in an
+  // out area, addresses them by net group and universe) in the views; none
+  // here: the device decides.
+  virtual bool BlocksEditable(const TDmxArea* /*Area*/) { return false; }
+  // Told after a dropped block became a source of Input, a block of this
+  // connection's in area. Nothing here.
+  virtual void SourceDropped(TDmxBlock* /*Input*/) {}
   virtual TDmxArea* RefOutBlocks() { return nullptr; }
   virtual void SendDmx(TDmxArea*, int /*PortId*/, uint32_t /*TargetIp*/) {}
   virtual void HandleVelaPacketIn(const QByteArray&, uint32_t /*SourceIp*/) {}
@@ -209,6 +218,7 @@ class TConnection : public TVelanetObject {
   void ShowAreaClick(TVelaMenuItem* Sender);
 
  protected:
+  void AreasChanged();
   // Closes the MIDI partner Partner before it is replaced, reopens afterwards.
   void ReplaceMidiPartner(TObjRef<TConnection>& Partner, QString& Path, TConnection* Value);
   void ReplaceMidiPartnerPath(TObjRef<TConnection>& Partner, QString& Path, const QString& NewPath);

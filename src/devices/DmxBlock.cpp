@@ -270,6 +270,12 @@ TConnection* TDmxBlock::BConnection() const {
   return static_cast<TConnection*>(owner);
 }
 
+TConnection* TDmxBlock::OwningConnection() const {
+  TDmxArea* area = Area();
+  TVelaObject* owner = area ? area->SOwner() : nullptr;
+  return owner && owner->InheritsFrom(TConnection::StaticClass()) ? static_cast<TConnection*>(owner) : nullptr;
+}
+
 bool TDmxBlock::AcceptSource(TDmxBlock* Other) const {
   return BConnection()->AcceptDMX(Other, const_cast<TDmxBlock*>(this));
 }
@@ -474,11 +480,27 @@ void TDmxBlock::SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const voi
   if (AsIncrement) Notify(SOM_DataInc, MySelf(), FieldKind, static_cast<int32_t>(FieldId));
 }
 
-uint16_t TDmxBlock::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
+uint16_t TDmxBlock::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
   Arr.clear();
   int n = 0;
   SetArrData(Arr, 0, FK_Special, BF_Position, QStringLiteral("Block"), 40, {}, TStBits{ST_1, ST_2, ST_4}, {}, nullptr);
-  AddArrData(Arr, n, FK_Bool, BF_Enabled, QStringLiteral("Enabled"), 50, {}, {}, {}, nullptr);
+  // Where the device lets the operator decide, the block is switched on and
+  // off, and an out block is addressed, in the views.
+  TConnection* device = OwningConnection();
+  const bool editable = device && device->BlocksEditable(Area());
+  AddArrData(Arr, n, FK_Bool, BF_Enabled, QStringLiteral("Enabled"), 50,
+             editable ? TLpEditModes{LPE_Edit, LPE_CheckBox} : TLpEditModes{}, {}, {}, nullptr);
+  if (editable) {
+    // Edit modes make another column set than the same columns without them.
+    Opt.DiffId = 1;
+    if (!IsInput()) {
+      AddArrData(Arr, n, FK_Word, BF_NetGroup, QStringLiteral("Group"), 45, {LPE_Edit}, {}, {}, nullptr);
+      // Universes are shown from one, as a box's pool port shows them.
+      AddArrData(Arr, n, FK_Word, BF_NetUniverse, QStringLiteral("Universe"), 55, {LPE_Edit}, {}, {}, nullptr);
+      Arr[static_cast<size_t>(n)].ZeroAsOne = true;
+      Arr[static_cast<size_t>(n)].FullHeader = QStringLiteral("One based Universe");
+    }
+  }
   if (IsInput()) AddArrData(Arr, n, FK_Special, BF_Source, QStringLiteral("Source"), 160, {}, {}, {}, nullptr);
   AddArrData(Arr, n, FK_Graphic, 0, QStringLiteral("Content"), FBlockSize, {}, {}, TDtBits{DT_2}, nullptr);
   return static_cast<uint16_t>(n + 1);

@@ -146,6 +146,8 @@ class TDmxBlock : public TVelanetObject {
   bool IsInput() const;
   // The area's owner; a block without one is a programming error.
   TConnection* BConnection() const;
+  // The connection that owns the block's area, or null (no error).
+  TConnection* OwningConnection() const;
   bool AcceptSource(TDmxBlock* Other) const;
   // The server name, "\" and the name.
   QString Namepath();

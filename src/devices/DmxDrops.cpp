@@ -2,6 +2,7 @@
 // sources object (or one of its references) as a further reference.
 #include <vector>
 
+#include "devices/Connection.h"
 #include "devices/DmxBlock.h"
 #include "devices/DmxSources.h"
 #include "framework/Drag.h"
@@ -61,6 +62,7 @@ TVelaObject* TDmxBlock::Receivedrop(TVelaObject* Dropped, TVelaObject* DroppedAt
   TDmxBlock* source = IsInput() ? other : this;
   TDeviceRef* ref = input->AddSourceByPath(source->Namepath());
   Consume(Dropped);
+  if (TConnection* device = ref ? input->OwningConnection() : nullptr) device->SourceDropped(input);
   return ref;
 }
 

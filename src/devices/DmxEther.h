@@ -65,6 +65,9 @@ class TDmxEtherProtocol : public TDmxAdapter {
   // Opens what the protocol needs on the network; nothing here. False on failure.
   virtual bool DoStartNet() { return true; }
 
+  // The out blocks listen to the universe they are addressed to: the
+  // operator addresses them and switches them on.
+  bool BlocksEditable(const TDmxArea* Area) override { return Area && Area == fCOutBlocks; }
   // The network-object icon, or icon 1 when that gives 0 and the object is not detected.
   int GetImageindex(bool Expanded) override;
   QString GetNodetext() override { return Name(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devices/DmxBlock.h"
 #include "devices/TyxCommands.h"
 
 namespace vela {
@@ -104,6 +105,11 @@ void TCustomTyxBox::SetWanBox(bool Value) {
   FWanBox = Value;
   // DMX for a WAN box goes out of its in area, one block per port.
   if (Value) EnsureInArea(FNumPorts, true);
+}
+
+void TCustomTyxBox::SourceDropped(TDmxBlock* Input) {
+  // Dropping a universe on a WAN box's in block is how DMX is relayed to it.
+  if (Input && BlocksEditable(Input->Area())) Input->SetEnabled(true);
 }
 
 void TCustomTyxBox::SetAlive(bool Value) {

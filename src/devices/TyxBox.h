@@ -135,6 +135,10 @@ class TCustomTyxBox : public TDmxAdapter {
   uint32_t CommandDestination() const;
   bool WanBox() const { return FWanBox; }
   void SetWanBox(bool Value);
+  // A WAN box's in blocks carry DMX to the box: the operator switches them on
+  // and off, and a block dropped on one as its source switches it on.
+  bool BlocksEditable(const TDmxArea* Area) override { return FWanBox && Area && Area == fCInBlocks; }
+  void SourceDropped(TDmxBlock* Input) override;
   uint8_t UseDHCP() const { return FUseDHCP; }
   void SetUseDHCP(uint8_t Value) { FUseDHCP = Value; }
   uint32_t DefaultIp() const { return FDefaultIp; }

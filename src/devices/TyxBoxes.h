@@ -82,7 +82,8 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   QUdpSocket* PollSendSock() const { return fPollSendSock.get(); }
   QTimer* PollTimer() const { return fPollTimer.get(); }
   QTimer* PeriodicTimer() const { return fPeriodicTimer.get(); }
-  // The pool protocol the network start created (owned), or null.
+  // The pool protocol the first network start created (owned; later starts
+  // keep it and only reopen its sockets), or null.
   TVelaPoolProtocol* PoolProtocol() const { return fPoolProtocol; }
   const QString& PoolErrorText() const { return fPoolErrorText; }
   // The timer's step: polls the WAN boxes by unicast, then every box runs
@@ -183,6 +184,8 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   void Fail(const QString& Reason);
   bool OpenSockets(std::unique_ptr<QUdpSocket> Socket);
   void StartPool();
+  // Closes the pool's sockets; the object stays.
+  void StopPool();
   void FreePool();
   // Binds Socket to Port and joins Group; on failure names What in the reason.
   bool OpenGroupSocket(QUdpSocket& Socket, uint16_t Port, const QHostAddress& Group, const char* What);

@@ -68,7 +68,7 @@ bool TTyxBoxes::StartNet(std::unique_ptr<QUdpSocket> Socket) {
   // A new start begins from closed sockets and the plain name.
   fPollTimer.reset();
   fPeriodicTimer.reset();
-  FreePool();
+  StopPool();
   fPollSock.reset();
   fPollSendSock.reset();
   if (fOpenError) SetName(ManagerName());
@@ -96,7 +96,12 @@ void TTyxBoxes::StartPool() {
   TPoolNetOptions options;
   options.Interface = fInterface;
   options.Port = fNetOptions.PoolPort;
-  fPoolProtocol = TVelaPoolProtocol::Create(options);
+  // A new start keeps the pool object: views show it and WAN boxes take
+  // their DMX from its blocks. Only its sockets follow the new options.
+  if (fPoolProtocol)
+    fPoolProtocol->SetNetOptions(options);
+  else
+    fPoolProtocol = TVelaPoolProtocol::Create(options);
   fPoolProtocol->SetTyxBoxes(this);
   fPoolErrorText.clear();
   // Discovery goes on without the pool: its port may be held without sharing.
@@ -116,6 +121,10 @@ void TTyxBoxes::StartPool() {
     }
   });
   fPeriodicTimer->start();
+}
+
+void TTyxBoxes::StopPool() {
+  if (fPoolProtocol) fPoolProtocol->FreeSockets();
 }
 
 void TTyxBoxes::FreePool() {

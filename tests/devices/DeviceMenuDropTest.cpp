@@ -7,6 +7,8 @@
 #include "devices/DmxArea.h"
 #include "devices/DmxBlock.h"
 #include "devices/DmxSources.h"
+#include "devices/TyxBox.h"
+#include "devices/VelaProtocol.h"
 #include "framework/Drag.h"
 #include "framework/ObjectMenus.h"
 
@@ -148,6 +150,60 @@ TEST_F(DeviceMenuDropTest, BlocksDroppedOnSourcesAreAddedAsReferences) {
   TSDropkind none;
   EXPECT_EQ(sources->Acceptdrop(plain.Ptr, none, TSDropMode{}), nullptr);
   EXPECT_EQ(sources->Receivedrop(plain.Ptr, sources, DSD_AddRef, TSDropMode{}), nullptr);
+}
+
+// The titles of Block's columns, with whether each is edited in place.
+std::vector<std::pair<QString, bool>> Columns(TDmxBlock* Block) {
+  TLParamDef defs;
+  TParamsOpt opt;
+  const int count = Block->DefaultPDef(defs, opt);
+  std::vector<std::pair<QString, bool>> columns;
+  for (int i = 0; i < count; ++i) columns.emplace_back(defs[size_t(i)].Head, defs[size_t(i)].LPEditMode.Has(LPE_Edit));
+  return columns;
+}
+
+TEST_F(DeviceMenuDropTest, APoolBlockDroppedOnAWanBoxsInBlockFeedsAndSwitchesItOn) {
+  TFreeAtEnd<TVelaPoolProtocol> pool(TVelaPoolProtocol::Create());
+  TFreeAtEnd<TTyxBox> wan(TTyxBox::Create(E_Tyx2_10, QStringLiteral("00:00:00"), QString()));
+  wan->SetWanBox(true);
+  TDmxBlock* heard = pool->OutBlocks()->Block(2);
+  TDmxBlock* in = wan->InBlocks()->Block(1);
+  ASSERT_FALSE(in->Enabled());
+  ASSERT_NE(in->Receivedrop(heard, in, DSD_Reference, TSDropMode{}), nullptr);
+  EXPECT_EQ(in->SingleSource(), heard);
+  EXPECT_TRUE(in->Enabled()) << "a fed WAN block carries DMX to the box";
+  EXPECT_FALSE(wan->InBlocks()->Block(0)->Enabled());
+
+  // A plain device decides about its blocks itself: a drop feeds, never switches.
+  TDmxBlock* plainIn = stage->EnsureInArea(1, false)->Block(0);
+  ASSERT_NE(plainIn->Receivedrop(heard, plainIn, DSD_Reference, TSDropMode{}), nullptr);
+  EXPECT_FALSE(plainIn->Enabled());
+}
+
+TEST_F(DeviceMenuDropTest, TheOperatorEditsPoolOutBlocksAndWanInBlocksOnly) {
+  TFreeAtEnd<TVelaPoolProtocol> pool(TVelaPoolProtocol::Create());
+  TFreeAtEnd<TTyxBox> wan(TTyxBox::Create(E_Tyx2_10, QStringLiteral("00:00:00"), QString()));
+  wan->SetWanBox(true);
+  using TCols = std::vector<std::pair<QString, bool>>;
+  const TCols poolOut{{"Block", false}, {"Enabled", true}, {"Group", true}, {"Universe", true}, {"Content", false}};
+  const TCols wanIn{{"Block", false}, {"Enabled", true}, {"Source", false}, {"Content", false}};
+  const TCols plainIn{{"Block", false}, {"Enabled", false}, {"Source", false}, {"Content", false}};
+  EXPECT_EQ(Columns(pool->OutBlocks()->Block(0)), poolOut);
+  EXPECT_EQ(Columns(wan->InBlocks()->Block(0)), wanIn);
+  EXPECT_EQ(Columns(stage->EnsureInArea(1, false)->Block(0)), plainIn);
+  // A box that is no longer a WAN box keeps its area, but the box decides again.
+  wan->SetWanBox(false);
+  EXPECT_EQ(Columns(wan->InBlocks()->Block(0)), plainIn);
+}
+
+TEST_F(DeviceMenuDropTest, AReplacedAreaIsAnnouncedAsGoingAndItsConnectionAsChanged) {
+  TDmxArea* first = stage->EnsureInArea(1, false);
+  TNoteRecorder notes;
+  stage->SetInBlocks(TDmxArea::Create1(stage.Ptr, TDmxAreaState{St_DmxFromVelaNet}, 2));
+  EXPECT_EQ(notes.Count(SOM_ToBeDeleted, first), 1);
+  EXPECT_EQ(notes.Count(SOM_SubsDirty, stage.Ptr), 1);
+  ASSERT_FALSE(notes.Notes.empty());
+  EXPECT_EQ(notes.Notes.back().Msg, uint32_t(SOM_SubsDirty)) << "the views refill once the new area is in place";
 }
 
 }  // namespace

@@ -358,10 +358,26 @@ TEST(TyxBoxesPool, TheNetStartBringsAPoolAndTheStepTimer) {
                                         "0000"
                                         "0a00"
                                         "63"));
-  // A second start replaces the pool.
+  // A second start keeps the pool object (views and WAN boxes hold on to it
+  // and its blocks) and opens its sockets again on the new port.
+  TDmxBlock* block = pool->OutBlocks()->Block(0);
+  options.PoolPort = testing::FreeUdpPort();
+  boxes->SetNetOptions(options);
   ASSERT_TRUE(boxes->StartNet());
-  EXPECT_NE(boxes->PoolProtocol(), nullptr);
-  EXPECT_EQ(boxes->TyxProtocol(), boxes->PoolProtocol());
+  EXPECT_EQ(boxes->PoolProtocol(), pool);
+  EXPECT_EQ(pool->OutBlocks()->Block(0), block);
+  EXPECT_EQ(boxes->TyxProtocol(), pool);
+  EXPECT_EQ(pool->NetOptions().Port, options.PoolPort);
+  for (int i = 0; i < kPoolGroupCount; ++i) {
+    ASSERT_NE(pool->ReceiveDmxSock(i), nullptr) << i;
+    EXPECT_EQ(pool->ReceiveDmxSock(i)->localPort(), options.PoolPort) << i;
+  }
+  // A start that fails closes the pool's sockets but keeps the object.
+  options.Interface = QStringLiteral("no-such-interface");
+  boxes->SetNetOptions(options);
+  EXPECT_FALSE(boxes->StartNet());
+  EXPECT_EQ(boxes->PoolProtocol(), pool);
+  for (int i = 0; i < kPoolGroupCount; ++i) EXPECT_EQ(pool->ReceiveDmxSock(i), nullptr) << i;
 }
 
 }  // namespace
