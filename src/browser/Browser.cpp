@@ -300,8 +300,11 @@ void TVelaBrowser::FocusObject(TVelaObject* Aobj, bool DoExpand, TVelaObject* aO
   // Then down the subs that lead to Aobj.
   for (int guard = 0; guard < 1000 && current; ++guard) {
     TVelaObject* step = nullptr;
-    for (int i = 0; i < current->Subcount() && !step; ++i)
-      if (TVelaObject* sub = current->Sub(i); sub && Aobj->HasOwner(sub)) step = sub;
+    for (TVelaObject* sub : fModel->SubsOf(current))
+      if (Aobj->HasOwner(sub)) {
+        step = sub;
+        break;
+      }
     if (!step) return;
     const QModelIndex next = fModel->FindChild(row, step);
     if (!next.isValid()) return;

@@ -408,6 +408,27 @@ int TBrowserModel::SetOfRowCount(TVelaObject* Obj, int Row) const {
   return set ? set->Count() : 0;
 }
 
+std::vector<TVelaObject*> TBrowserModel::SubsOf(TVelaObject* Obj) const {
+  std::vector<TVelaObject*> shown;
+  if (!Obj) return shown;
+  if (OnGetSubs) {
+    OnGetSubs(Obj, shown);
+    std::erase(shown, nullptr);
+    return shown;
+  }
+  const int count = Obj->Subcount();
+  shown.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i)
+    if (TVelaObject* sub = Obj->Sub(i)) shown.push_back(sub);
+  return shown;
+}
+
+bool TBrowserModel::HasSubs(TVelaObject* Obj) const {
+  if (!Obj) return false;
+  // Without a host's list no list is made just to count.
+  return OnGetSubs ? !SubsOf(Obj).empty() : Obj->Subcount() > 0;
+}
+
 void TBrowserModel::AddAllSubs(TBrowserNode* Parent, TVelaObject* s, bool Anyway) {
   bool visible = true;
   int checkType = 0;
@@ -426,13 +447,12 @@ void TBrowserModel::AddAllSubs(TBrowserNode* Parent, TVelaObject* s, bool Anyway
     if (AddProc(IndexOf(node), s, Anyway)) return;
     node->ChildrenCreated = made;
   }
-  if (s->Subcount() <= 0) {
+  if (!HasSubs(s)) {
     node->HasChildren = false;
     node->ChildrenCreated = true;
   } else if (Anyway || (fAsListView && !Parent)) {
     node->ChildrenCreated = true;
-    for (int i = 0; i < s->Subcount(); ++i)
-      if (TVelaObject* sub = s->Sub(i)) AddAllSubs(node, sub, false);
+    for (TVelaObject* sub : SubsOf(s)) AddAllSubs(node, sub, false);
   } else {
     node->HasChildren = true;
   }
@@ -501,7 +521,7 @@ QModelIndex TBrowserModel::InsertNode(const QModelIndex& Parent, int Position, T
     if (existing.isValid()) return existing;
   }
   TBrowserNode* node = AddChild(p, Position, Obj, NodeVisible, CheckType);
-  node->HasChildren = Obj->Subcount() > 0;
+  node->HasChildren = HasSubs(Obj);
   node->ChildrenCreated = !node->HasChildren;
   if (!p->HasChildren) p->HasChildren = true;
   return IndexOf(node);
@@ -534,7 +554,7 @@ void TBrowserModel::RemoveChildren(const QModelIndex& Index) {
     endRemoveRows();
   }
   node->ChildrenCreated = false;
-  node->HasChildren = node->Obj && node->Obj->Subcount() > 0;
+  node->HasChildren = node->Obj && HasSubs(node->Obj);
   emit ChildMarkChanged(Index);
 }
 
@@ -552,7 +572,7 @@ bool TBrowserModel::FillChildren(const QModelIndex& Index, bool Anyway) {
     if (AddProc(Index, s, Anyway)) return false;
     node->ChildrenCreated = made;
   }
-  if (s->Subcount() <= 0) {
+  if (!HasSubs(s)) {
     node->HasChildren = false;
     node->ChildrenCreated = true;
     emit ChildMarkChanged(Index);
@@ -560,14 +580,12 @@ bool TBrowserModel::FillChildren(const QModelIndex& Index, bool Anyway) {
   }
   if (!Index.isValid() || Anyway) {
     node->ChildrenCreated = true;
-    for (int i = 0; i < s->Subcount(); ++i) {
-      TVelaObject* sub = s->Sub(i);
-      if (!sub) continue;
+    for (TVelaObject* sub : SubsOf(s)) {
       bool subVisible = true;
       int subCheck = 0;
       if (OnAddnode && !OnAddnode(sub, subVisible, subCheck)) continue;
       TBrowserNode* child = AddChild(node, -1, sub, subVisible, subCheck);
-      child->HasChildren = sub->Subcount() > 0;
+      child->HasChildren = HasSubs(sub);
       child->ChildrenCreated = !child->HasChildren;
     }
     return false;

@@ -98,6 +98,12 @@ class TBrowserModel : public QAbstractItemModel {
   std::function<QString(TVelaObject* Part, TSFieldKind FK, uint32_t ID)> OnCellNote;
   // Replaces the row object's own image index when it answers true.
   std::function<bool(TVelaObject* Obj, const QModelIndex& Node, int& Image)> OnGetImageIndex;
+  // The objects shown below Obj, in order, when a host shows more than its
+  // subs (a device's DMX areas after them). Unset: the subs.
+  std::function<void(TVelaObject* Obj, std::vector<TVelaObject*>& Shown)> OnGetSubs;
+  // The objects shown below Obj (its subs, or what OnGetSubs gives).
+  std::vector<TVelaObject*> SubsOf(TVelaObject* Obj) const;
+  bool HasSubs(TVelaObject* Obj) const;
 
   // ---- structure
   TVelaObject* RootObject() const { return fRootObject; }

@@ -2,6 +2,7 @@
 // rows, status deliveries repaint the cells on screen.
 #include <QHeaderView>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
@@ -105,11 +106,13 @@ void TVelaBrowser::ObjectInserted(TVelaObject* Owner, TVelaObject* Sub) {
   }
   const QModelIndex top = fView->RowAt(0);
   if (fAutoExpand || row == top) {
+    // A row that had nothing to show has no children to open yet: mark it first.
+    fModel->SetHasChildren(row, true);
     fView->ExpandRow(row);  // makes the children from the objects
     return;
   }
   ++fView->UpdateVisibleCount;
-  fModel->SetHasChildren(row, Owner->Subcount() > 0);
+  fModel->SetHasChildren(row, fModel->HasSubs(Owner));
   fModel->SetOfRow(row, true);
   fView->viewport()->update(fView->RowBand(row));
   --fView->UpdateVisibleCount;
@@ -144,16 +147,16 @@ void TVelaBrowser::ObjectDeleted(TVelaObject* Owner) {
   TBrowserNode* node = row.isValid() ? fModel->NodeOf(row) : fModel->RootNode();
   if (!node) return;
   if (node->Children.empty()) {
-    if (node->HasChildren && Owner->Subcount() <= 0) {
+    if (node->HasChildren && !fModel->HasSubs(Owner)) {
       fModel->SetHasChildren(row, false);
       fView->viewport()->update(fView->RowBand(row));
     }
     return;
   }
   // The removed object is gone: compare addresses only, never look into it.
-  TSCollection* subs = Owner->Subobjects();
+  const std::vector<TVelaObject*> shown = fModel->SubsOf(Owner);
   for (const auto& child : node->Children) {
-    if (!subs || subs->ScanIndexOf(child->Obj) < 0) {
+    if (std::find(shown.begin(), shown.end(), child->Obj) == shown.end()) {
       RemoveRow(fModel->IndexOf(child.get()));
       return;
     }

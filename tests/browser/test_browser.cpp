@@ -333,6 +333,51 @@ TEST_F(BrowserFrameTest, SubsDirtyRebuildsTheChildrenAndKeepsTheFocus) {
   EXPECT_EQ(b->Selected()->Name(), "b");
 }
 
+// A host may show more below an object than its subs (a device's DMX areas
+// after them); the rows follow those objects as they follow subs.
+TEST_F(BrowserFrameTest, AHostsExtraObjectsAreShownAfterTheSubsAndFollowed) {
+  TFolder* device = SNew<TFolder>(QStringLiteral("device"));
+  root->SInsert(device);
+  // Kept beside the device, as a device keeps its areas.
+  TFolder* area = SNew<TFolder>(QStringLiteral("area"));
+  area->SetSOwner(device);
+  TSensor* block = SNew<TSensor>(QStringLiteral("block"));
+  area->SInsert(block);
+  TFolder* shownArea = nullptr;
+  TVelaBrowser* b = NewBrowser();
+  b->Model()->OnGetSubs = [&](TVelaObject* Obj, std::vector<TVelaObject*>& Shown) {
+    for (int i = 0; i < Obj->Subcount(); ++i) Shown.push_back(Obj->Sub(i));
+    if (Obj == device) Shown.push_back(shownArea);  // none: no row
+  };
+  b->SetAsListView(true);
+  b->SetRootObject(root);
+  Settle();
+  const QModelIndex deviceRow = Cell(b, 0, 0);
+  EXPECT_FALSE(b->Model()->hasChildren(deviceRow)) << "nothing to show yet";
+
+  // The host shows the area from now on; the device's owner is told its subs changed.
+  shownArea = area;
+  AddSensor(device, "sub");
+  ASSERT_TRUE(b->Model()->hasChildren(deviceRow));
+  b->TreeView()->expand(deviceRow);
+  ASSERT_EQ(b->Model()->rowCount(deviceRow), 2);
+  EXPECT_EQ(Text(b, 0, 0, deviceRow), "sub");
+  EXPECT_EQ(Text(b, 1, 0, deviceRow), "area");
+  // Below the area, its own subs; an object down there is found and focused.
+  b->FocusObject(block);
+  EXPECT_EQ(b->Selected(), block);
+  EXPECT_TRUE(b->SearchForNode(block).isValid());
+
+  // The area going takes its rows; the focus goes to a neighbour.
+  area->SetTobeDeleted();
+  shownArea = nullptr;
+  EXPECT_FALSE(b->SearchForNode(block).isValid());
+  EXPECT_FALSE(b->SearchForNode(area).isValid());
+  ASSERT_EQ(b->Model()->rowCount(deviceRow), 1);
+  EXPECT_EQ(b->Selected()->Name(), "sub");
+  FreeObj(area);
+}
+
 TEST_F(BrowserFrameTest, BeginAndEndUpdateHoldThePainting) {
   TVelaBrowser* b = ListBrowser();
   views.Broadcast(SOM_BeginUpdateSubs, root, 0);
