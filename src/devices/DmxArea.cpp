@@ -263,6 +263,11 @@ void TDmxArea::CheckRemoteNames1() {
 // Stream form: the blind flags right after the type, the state and output
 // flags after the name.
 
+QString TDmxArea::GetNodetext() {
+  if (NameAssigned()) return Name();
+  return AreaState().Has(St_DmxFromVelaNet) ? QStringLiteral("DMX Output") : QStringLiteral("DMX Input");
+}
+
 void TDmxArea::Storedata(TSWriter& Writer) {
   TVelaObject::Storedata(Writer);
   Writer.WriteByte(fAreaState.ToBits());

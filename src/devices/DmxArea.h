@@ -92,6 +92,10 @@ class TDmxArea : public TVelaObject {
   static TDmxBlock* FindToNetBlock(const QString& Node, const QString& Name);
 
   // ---- overrides
+  // Its name; an unnamed area is named by its direction as the device's
+  // menus name it: "DMX Output" for the data going to the device (the in
+  // area), "DMX Input" for the data coming from it.
+  QString GetNodetext() override;
   void Storedata(TSWriter& Writer) override;
   void Loaddata(TSReader& Reader) override;
   void Store(TSWriter& Writer) override;

@@ -98,10 +98,13 @@ void TTyxBoxes::StartPool() {
   options.Port = fNetOptions.PoolPort;
   // A new start keeps the pool object: views show it and WAN boxes take
   // their DMX from its blocks. Only its sockets follow the new options.
-  if (fPoolProtocol)
+  if (fPoolProtocol) {
     fPoolProtocol->SetNetOptions(options);
-  else
+  } else {
     fPoolProtocol = TVelaPoolProtocol::Create(options);
+    // Views that show the pool below the manager (the Object Explorer) refill.
+    SetSubsChanged(true, false, false);
+  }
   fPoolProtocol->SetTyxBoxes(this);
   fPoolErrorText.clear();
   // Discovery goes on without the pool: its port may be held without sharing.

@@ -67,6 +67,11 @@ TEST_F(DmxAreaTest, BlocksAreNamedAfterTheOwnerAndNumberedFromOne) {
   EXPECT_FALSE(out->Block(1)->BlockIsOutput());
   EXPECT_EQ(in->NumInblocks(), 3);
   EXPECT_EQ(out->NumInblocks(), 0);
+  // Rows of the areas read as the device's menus name them, unless named.
+  EXPECT_EQ(in->NodeText(), QStringLiteral("DMX Output"));
+  EXPECT_EQ(out->NodeText(), QStringLiteral("DMX Input"));
+  out->SetName(QStringLiteral("Desk levels"));
+  EXPECT_EQ(out->NodeText(), QStringLiteral("Desk levels"));
 
   TFreeAtEnd<TDmxArea> loose(FreeArea(1));
   EXPECT_EQ(loose->Block(0)->Name(), QStringLiteral("DmxBlock.1"));
