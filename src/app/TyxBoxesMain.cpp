@@ -10,6 +10,7 @@
 
 #include "app/BoxSetupWindows.h"
 #include "app/BrowserForm.h"
+#include "app/DeviceTree.h"
 #include "app/ExplorerRoot.h"
 #include "app/LogDock.h"
 #include "app/MidiPortsWindow.h"
@@ -126,8 +127,9 @@ void TBasicVelaAppForm1::CreateMenus() {
   for (QMenu* menu : {fMenuFile, fMenuView, fMenuTools, fMenuHelp}) new THideEmptyMenu(menu);
 
   ObjectExplorer1 = fMenuView->addAction(QStringLiteral("Object &Explorer..."));
-  ObjectExplorer1->setToolTip(
-      QStringLiteral("The boxes and MIDI ports as a tree with the settings of the chosen one beside it"));
+  ObjectExplorer1->setToolTip(QStringLiteral(
+      "The boxes with their DMX blocks, the DMX pool and the MIDI ports as a tree with the settings of the chosen one "
+      "beside it"));
   connect(ObjectExplorer1, &QAction::triggered, this, &TBasicVelaAppForm1::OpenObjectExplorer);
 
   MidiPorts1 = fMenuTools->addAction(QStringLiteral("&MIDI Ports..."));
@@ -210,6 +212,9 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
   fToolWindows->RegisterWindowKind(QStringLiteral("ObjectExplorer"), [this](const QString&) -> QWidget* {
     if (!fBoxes || !fExplorerRoot) return nullptr;
     auto* window = TGeneralBrowser::Open(fExplorerRoot, GB_NotModal);
+    // The boxes with their DMX areas and the DMX pool, so that an operator
+    // drops a pool universe on a WAN box's in block and switches the output.
+    ShowDeviceTree(window->VelaBrowser1);
     // A tree beside the settings of the focused object; an object without a
     // frame of its own shows all its fields.
     window->FallbackEditorClass = TallPropsFrm::FrameClassInfo();
@@ -242,7 +247,7 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
   fToolWindows->RegisterWindowKind(QStringLiteral("Explore"), [this](const QString& Key) -> QWidget* {
     int mode = 0;
     TVelaObject* obj = ObjectOfKey(Key, &mode);
-    return obj ? TGeneralBrowser::Open(obj, mode | GB_NotModal) : nullptr;
+    return obj ? OpenDeviceBrowser(obj, mode | GB_NotModal) : nullptr;
   });
   FrameworkHooks().ObjectWindow = [this](TVelaObject* Obj, QObject*, int Mode) -> QObject* {
     const QString key = ObjectKey(Obj, Mode);
@@ -251,7 +256,7 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
       open->activateWindow();
       return open;
     }
-    TGeneralBrowser* window = TGeneralBrowser::Open(Obj, Mode);
+    TGeneralBrowser* window = OpenDeviceBrowser(Obj, Mode);
     if (window && !key.isEmpty()) fToolWindows->Adopt(window, QStringLiteral("Explore"), key);
     return window;
   };
@@ -265,6 +270,14 @@ QWidget* TBasicVelaAppForm1::OpenDmxMonitor() {
     return nullptr;
   }
   return fToolWindows->Open(QStringLiteral("DmxMonitor"));
+}
+
+TGeneralBrowser* TBasicVelaAppForm1::OpenDeviceBrowser(TVelaObject* Obj, int Mode) {
+  TGeneralBrowser* window = TGeneralBrowser::Open(Obj, Mode);
+  if (!window) return nullptr;  // ran modally and is gone
+  ShowDeviceTree(window->VelaBrowser1);
+  window->SetBrowserObject(Obj);
+  return window;
 }
 
 TGeneralBrowser* TBasicVelaAppForm1::OpenObjectExplorer() {

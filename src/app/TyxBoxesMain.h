@@ -93,7 +93,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   // The tool windows by name, their layouts kept in the settings; see
   // ToolWindows.h for how to open content in a tool window.
   TToolWindows* ToolWindows() const { return fToolWindows; }
-  // Opens (or brings forward) the Object Explorer.
+  // Opens (or brings forward) the Object Explorer: the box manager's tree
+  // with the boxes' DMX areas and the DMX pool protocol (DeviceTree.h).
   TGeneralBrowser* OpenObjectExplorer();
   // Opens (or brings forward) the MIDI Ports window.
   TGeneralBrowser* OpenMidiPorts();
@@ -115,6 +116,9 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
 
  private:
   void CreateMenus();
+  // A general browser over Obj showing the device tree (the object menus'
+  // "Edit ..." and "Explore ..." windows).
+  TGeneralBrowser* OpenDeviceBrowser(TVelaObject* Obj, int Mode);
   // The box list's own parts (BoxListWindow.cpp): the window's size and
   // place from the last run (or a default that shows a two-port row), the
   // list's remembered column widths.

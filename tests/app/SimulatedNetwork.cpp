@@ -36,6 +36,7 @@ void SimulatedNetwork::TearDown() {
                    [this](int, const QByteArray& datagram, const QString&) { Commands.push_back(datagram); });
   if (!fSim->Start()) return ::testing::AssertionFailure() << fSim->ErrorText().toStdString();
   options.CreateDummy = CreateDummy;
+  if (OnOptions) OnOptions(options);
   fImages = std::make_unique<TImagedata>();
   fWindow = std::make_unique<TBasicVelaAppForm1>(options);
   fWindow->show();
@@ -60,6 +61,7 @@ void SimulatedNetwork::TearDown() {
 void SimulatedNetwork::StartWindowOnly(bool CreateDummy) {
   fOptions = LoopbackOptions();
   fOptions.CreateDummy = CreateDummy;
+  if (OnOptions) OnOptions(fOptions);
   fImages = std::make_unique<TImagedata>();
   fWindow = std::make_unique<TBasicVelaAppForm1>(fOptions);
   fWindow->show();

@@ -62,6 +62,8 @@ class SimulatedNetwork : public ::testing::Test {
   static int CommandCount(const std::vector<QByteArray>& Commands, uint16_t Code);
   // Every datagram other than a report that reached the simulator, in order.
   std::vector<QByteArray> Commands;
+  // Told the window's options before the window is made (a predefined boxes file to write, ...).
+  std::function<void(TMainWindowOptions& Options)> OnOptions;
 
   // The options the window runs with.
   TMainWindowOptions fOptions;
