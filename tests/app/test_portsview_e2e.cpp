@@ -336,7 +336,7 @@ TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
     const int column = CellIn(Ports(), PortRow(0, 0), "Universe").column();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                       QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
-    Ports().TreeView()->setCurrentIndex(CellIn(Ports(), PortRow(0, 0), "Universe"));
+    Ports().TreeView()->selectionModel()->clearSelection();
     QTest::qWait(300);
     EXPECT_TRUE(Window().grab().save(QDir(dir).filePath(QStringLiteral("ports-problem.png"))));
     QTest::keyClick(&Window(), Qt::Key_1, Qt::ControlModifier);
