@@ -6,8 +6,9 @@
 //   repaint    one full repaint of the visible rows
 //   notify     1000 data-changed notifications per second (each object
 //              once), as CPU time per second of wall time
-//   status     1000 status changes per second delivered by status passes
-//              every 100 ms, as CPU time per second and repaints
+//   status     1000 status changes per second (a check box cell flips)
+//              delivered by status passes every 100 ms, as CPU time per
+//              second and repaints
 //
 // Run with QT_QPA_PLATFORM=offscreen. "--shot FILE" saves a picture of the
 // browser.
@@ -225,8 +226,10 @@ int main(int argc, char** argv) {
   const int statusPaintsBefore = view->PaintEvents;
   const double cpuStatus = CpuForOneSecond([&] {
     for (int k = 0; k < 10; ++k, ++next) {
+      // The box's alive flag flips and its status bit says so, as a status report does.
       TBenchBox* box = boxes[next % visible];
-      box->SetStatus(ST(1), !box->GetStatus(ST(1)));
+      box->Alive = !box->Alive;
+      box->SetStatus(ST(1), box->Alive);
     }
     if (++ticks % 10 == 0) TheStatusList()->Execute();
   });

@@ -258,8 +258,13 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     self->fSyncQueued = true;
     QMetaObject::invokeMethod(self, &TBrowserView::SyncHeader, Qt::QueuedConnection);
   }
-  if (auto it = fRowSets.find(index.internalPointer()); it != fRowSets.end() && it->second != set)
-    fRegistryStale = true;  // the row's field layout changed since it was registered
+  int shownRow = -1;  // the row's place in the registry, where painted contents are noted
+  if (auto it = fShownRowOf.find(index.internalPointer()); it != fShownRowOf.end()) {
+    if (fShownRows[static_cast<size_t>(it->second)].Set != set)
+      fRegistryStale = true;  // the row's field layout changed since it was registered
+    else
+      shownRow = it->second;
+  }
   if (!set) return QTreeView::drawRow(painter, option, index);  // "---" under the header's columns
 
   QStyleOptionViewItem opt = option;
@@ -281,7 +286,8 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     if (!CellGeometry(set, c, band, indent, cell, content)) continue;
     if (cell.left() >= viewportWidth) break;
     if (cell.right() < 0) continue;
-    if (c >= columns) continue;  // the model grows its columns after this paint
+    if (c >= columns) continue;                                     // the model grows its columns after this paint
+    if (fPaintRegion && !fPaintRegion->intersects(cell)) continue;  // only the cells asked for
     const QModelIndex mi = model()->index(index.row(), c, parent);
     opt.state = state;
     if (selectionModel() && selectionModel()->isSelected(mi)) opt.state |= QStyle::State_Selected;
@@ -301,6 +307,7 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     opt.rect = content;
     fPainter->paint(painter, opt, mi);
     if (fPainter->NeededWidth > content.width()) NoteGrowth(set, c, fPainter->NeededWidth);
+    if (shownRow >= 0) NoteShown(shownRow, c, mi);
     gridLines.append(QLine(cell.right(), cell.top(), cell.right(), cell.bottom()));
   }
   painter->save();
@@ -312,7 +319,9 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
 void TBrowserView::paintEvent(QPaintEvent* event) {
   ++PaintEvents;
   LastPaintRegion = event->region();
+  fPaintRegion = &event->region();
   QTreeView::paintEvent(event);
+  fPaintRegion = nullptr;
   if (UpdateVisibleCount > 0) return;
   const QString key = LayoutKey();
   if (key == fRegistryKey && !fRegistryStale) return;

@@ -7,7 +7,12 @@
 // technology reads each cell under its own row's title (BrowserAccessible).
 //
 // It also keeps the registry of the areas on screen and repaints only the
-// areas whose objects reported a change, at most once per 50 ms.
+// areas whose objects reported a change, at most once per 50 ms. A data
+// change only marks the row (or the part's cell) for a check, and the check
+// repaints the cells whose content differs from what was painted there last;
+// status bits repaint the cells that want them. A paint draws only the cells
+// in its region.
+#include <QPersistentModelIndex>
 #include <QRegion>
 #include <QTimer>
 #include <QTreeView>
@@ -100,11 +105,16 @@ class TBrowserView : public QTreeView {
   // The areas whose real-time source reported bits.
   bool InvalidateSource(const void* Source, TStBits Status, TDtBits Data);
   // The layout on screen may have changed: the registry is rebuilt after the next paint.
-  void RegistryDirty() { fRegistryKey.clear(); }
-  bool DirtyEmpty() const { return fDirty.isEmpty(); }
+  void RegistryDirty();
+  // Nothing waits to be repainted or checked.
+  bool DirtyEmpty() const { return fDirty.isEmpty() && fPendingRows.empty(); }
   QTimer* Timer1() { return &fTimer1; }
-  // Repaints the dirty region now (the timer's work).
+  // Checks the marked cells and repaints the dirty region now (the timer's work).
   void FlushDirty();
+  // Cells whose content was compared with what they show, and of those the
+  // ones repainted (tests and benchmarks).
+  int CellsChecked = 0;
+  int CellsRepainted = 0;
   int UpdateVisibleCount = 0;
   // Paint events handled and the region of the last one (tests and benchmarks).
   int PaintEvents = 0;
@@ -145,6 +155,37 @@ class TBrowserView : public QTreeView {
   void RegisterRow(const QModelIndex& Row, const QRect& Band);
   QString LayoutKey() const;
 
+  // What a cell shows, as one number: its text and everything else the cell
+  // painter draws from. 0 for a cell that must always be repainted.
+  size_t CellContent(const QModelIndex& Cell) const;
+  // A painted cell's content, for the comparison on the next change.
+  void NoteShown(int ShownRow, int Column, const QModelIndex& Cell) const;
+  // Marks the row object's cells (Column -1) or one part's cell for a check.
+  // False when the row has no cells registered (the caller repaints the item's area).
+  bool MarkForCheck(const void* Node, int Column);
+  // The cells on screen of one registered row and what they showed when painted.
+  struct TShownCell {
+    int Column = 0;
+    QRect Rect;
+    bool OfPart = false;  // shows a part, which reports its own changes
+    bool Known = false;   // Shown holds what was painted
+    bool Check = false;   // a part's cell to be compared on the next flush
+    size_t Shown = 0;
+  };
+  struct TShownRow {
+    QPersistentModelIndex Index;
+    const TColumndefs* Set = nullptr;  // the set the row was laid out with
+    std::vector<TShownCell> Cells;     // by column
+    bool Pending = false;              // in fPendingRows
+    bool HasOwn = false;               // shows cells of the row object itself
+    bool CheckOwn = false;             // those cells are to be compared on the next flush
+  };
+  mutable std::vector<TShownRow> fShownRows;
+  std::unordered_map<const void*, int> fShownRowOf;  // node -> index in fShownRows
+  std::vector<int> fPendingRows;
+  bool fShownValid = false;                       // the rows' rectangles match the screen
+  mutable const QRegion* fPaintRegion = nullptr;  // the region of the paint under way
+
   // A painted cell's text needed Width (on screen) in column Column of Set.
   void NoteGrowth(TColumndefs* Set, int Column, int Width) const;
   struct TGrowth {
@@ -169,9 +210,7 @@ class TBrowserView : public QTreeView {
   QRegion fDirty;
   QTimer fTimer1;
   QString fRegistryKey;
-  // The set each registered row was laid out with; a row drawn with another
-  // set makes the registry stale.
-  std::unordered_map<const void*, const TColumndefs*> fRowSets;
+  // A row drawn with another set than it was registered with makes the registry stale.
   mutable bool fRegistryStale = false;
   uint32_t fStructure = 0;  // grows with every row insert, removal and reset
 };

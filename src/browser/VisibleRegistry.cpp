@@ -51,12 +51,9 @@ std::pair<const TVisibleItem*, const TVisibleItem*> TVisibleColl::ItemsOf(const 
   return {&*range.first, &*range.first + (range.second - range.first)};
 }
 
-std::vector<const TVisibleItem*> TVisibleColl::ItemsOfSource(const void* Source) const {
-  std::vector<const TVisibleItem*> out;
-  auto it = std::lower_bound(fBySource.begin(), fBySource.end(), Source,
-                             [this](int i, const void* s) { return std::less<const void*>()(fItems[i].Source, s); });
-  for (; it != fBySource.end() && fItems[*it].Source == Source; ++it) out.push_back(&fItems[*it]);
-  return out;
+std::vector<int>::const_iterator TVisibleColl::FirstOfSource(const void* Source) const {
+  return std::lower_bound(fBySource.begin(), fBySource.end(), Source,
+                          [this](int i, const void* s) { return std::less<const void*>()(fItems[i].Source, s); });
 }
 
 TVelaObject* RealTimeOf(TVelaObject* Obj) {

@@ -23,6 +23,7 @@ struct TVisibleItem {
   QRect NRect;                       // viewport coordinates
   TStBits Dt;                        // status bits wanted for the area
   TDtBits DDT;                       // status-data bits wanted
+  int Column = -1;                   // the cell of a part; -1: the row object's own cells together
 };
 
 class TVisibleColl {
@@ -36,11 +37,16 @@ class TVisibleColl {
 
   // The items of an object, adjacent in the registry.
   std::pair<const TVisibleItem*, const TVisibleItem*> ItemsOf(const TVelaObject* Obj) const;
-  // The items whose real-time source is Source.
-  std::vector<const TVisibleItem*> ItemsOfSource(const void* Source) const;
+  // Calls Visit for each item whose real-time source is Source (a delivery allocates nothing).
+  template <typename F>
+  void ForEachOfSource(const void* Source, F&& Visit) const {
+    for (auto it = FirstOfSource(Source); it != fBySource.end() && fItems[*it].Source == Source; ++it)
+      Visit(fItems[*it]);
+  }
 
  private:
   std::vector<TVisibleItem> fItems;
+  std::vector<int>::const_iterator FirstOfSource(const void* Source) const;
   std::vector<int> fBySource;  // indexes of items with a source, sorted by source
 };
 

@@ -225,6 +225,68 @@ TEST_F(BrowserFrameTest, ARenameRepaintsTheRow) {
   EXPECT_TRUE(v->LastPaintRegion.intersects(v->visualRect(Cell(b, 0, 0))));
 }
 
+TEST_F(BrowserFrameTest, DataChangesRepaintOnlyTheCellsWhoseContentChanged) {
+  AddSensor(root, "a");
+  TSensor* s = AddSensor(root, "b");
+  AddSensor(root, "c");
+  TVelaBrowser* b = ListBrowser();
+  TBrowserView* v = b->TreeView();
+  Settle();
+  Settle();
+  const int checked = v->CellsChecked;
+  const int repainted = v->CellsRepainted;
+  const int cellsPainted = v->Painter()->PaintCount;
+  const int paints = v->PaintEvents;
+
+  // Five reports about one row make one check of its two cells; only the
+  // reading differs from what is shown, so only its cell is painted.
+  s->Reading = 43;
+  for (int i = 0; i < 5; ++i) s->SetDataChanged(FK_Integer, 7, false);
+  EXPECT_FALSE(v->DirtyEmpty());
+  v->FlushDirty();
+  Settle();
+  EXPECT_EQ(v->CellsChecked - checked, 2);
+  EXPECT_EQ(v->CellsRepainted - repainted, 1);
+  EXPECT_EQ(v->PaintEvents, paints + 1);
+  EXPECT_EQ(v->Painter()->PaintCount - cellsPainted, 1) << "only the changed cell is drawn";
+  EXPECT_TRUE(v->LastPaintRegion.intersects(v->visualRect(Cell(b, 1, 1))));
+  EXPECT_FALSE(v->LastPaintRegion.intersects(v->visualRect(Cell(b, 1, 0))));
+  EXPECT_FALSE(v->LastPaintRegion.intersects(v->visualRect(Cell(b, 0, 1))));
+  EXPECT_EQ(Text(b, 1, 1), "43");
+
+  // A report whose row shows the same as before paints nothing, nor does a
+  // value that changed and came back before the flush.
+  s->SetDataChanged(FK_Integer, 7, false);
+  s->Reading = 44;
+  s->SetDataChanged(FK_Integer, 7, false);
+  s->Reading = 43;
+  s->SetDataChanged(FK_Integer, 7, false);
+  v->FlushDirty();
+  Settle();
+  EXPECT_EQ(v->PaintEvents, paints + 1);
+  EXPECT_EQ(v->CellsRepainted - repainted, 1);
+  EXPECT_TRUE(v->DirtyEmpty());
+}
+
+TEST_F(BrowserFrameTest, AChangeWaitingForItsCheckIsRepaintedWhenTheRowsMove) {
+  for (int i = 0; i < 30; ++i) AddSensor(root, QStringLiteral("s%1").arg(i));
+  TVelaBrowser* b = ListBrowser(700, 200);
+  TBrowserView* v = b->TreeView();
+  Settle();
+  auto* s = static_cast<TSensor*>(root->Subobjects()->At(1));
+  s->Reading = 7;
+  s->SetDataChanged(FK_Integer, 7, false);
+  // Scrolling before the check: the waiting row's cells are not where they
+  // were; the view repaints instead of checking old rectangles.
+  v->verticalScrollBar()->setValue(1);
+  Settle();
+  EXPECT_FALSE(v->DirtyEmpty());
+  v->FlushDirty();
+  Settle();
+  EXPECT_EQ(Text(b, 1, 1), "7");
+  EXPECT_TRUE(v->LastPaintRegion.intersects(v->visualRect(Cell(b, 1, 1))));
+}
+
 struct TDeleteCase {
   int rows;
   int focused;
