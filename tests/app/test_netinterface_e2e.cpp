@@ -72,7 +72,10 @@ TEST_F(NetInterface, ChoosingAnInterfaceRestartsTheSocketsAtOnceAndTheBoxKeepsBe
   const QPointer<QUdpSocket> oldStatus = Boxes().PollSock();
   const QPointer<QUdpSocket> oldAnnounce = Boxes().PollSendSock();
   ASSERT_NE(Boxes().PoolProtocol(), nullptr);
-  const std::weak_ptr<void> oldPool = Boxes().PoolProtocol()->AliveToken();
+  TVelaPoolProtocol* pool = Boxes().PoolProtocol();
+  const std::weak_ptr<void> poolAlive = pool->AliveToken();
+  const QPointer<QUdpSocket> oldPoolSocket = pool->ReceiveDmxSock(0);
+  ASSERT_FALSE(oldPoolSocket.isNull());
 
   // The chooser: the system's choice first, then every interface; the one
   // in use is chosen. Pick the loopback interface by name and press OK.
@@ -99,13 +102,18 @@ TEST_F(NetInterface, ChoosingAnInterfaceRestartsTheSocketsAtOnceAndTheBoxKeepsBe
   EXPECT_TRUE(offered.contains(lo + QStringLiteral("  \u2013  127.0.0.1"))) << offered.join(" | ").toStdString();
   EXPECT_TRUE(choseCurrent) << "127.0.0.1 is an address of the loopback interface";
 
-  // New sockets on the chosen interface, a new pool with them.
+  // New sockets on the chosen interface, the pool's too. The pool object
+  // stays: the explorer shows it and WAN boxes take their DMX from its blocks.
   EXPECT_EQ(Boxes().NetOptions().Interface, lo);
   EXPECT_FALSE(Boxes().OpenError()) << Boxes().OpenErrorText().toStdString();
   EXPECT_TRUE(oldStatus.isNull());
   EXPECT_TRUE(oldAnnounce.isNull());
-  EXPECT_TRUE(oldPool.expired());
-  ASSERT_NE(Boxes().PoolProtocol(), nullptr);
+  ASSERT_FALSE(poolAlive.expired());
+  EXPECT_EQ(Boxes().PoolProtocol(), pool);
+  EXPECT_TRUE(oldPoolSocket.isNull());
+  ASSERT_NE(pool->ReceiveDmxSock(0), nullptr);
+  ASSERT_TRUE(pool->NetOptions().Interface.has_value());
+  EXPECT_EQ(pool->NetOptions().Interface->name(), lo);
   EXPECT_TRUE(Boxes().PoolErrorText().isEmpty()) << Boxes().PoolErrorText().toStdString();
   EXPECT_TRUE(Window().InterfaceLabel->text().startsWith(QStringLiteral("Network: %1 (127.0.0.1").arg(lo)))
       << Window().InterfaceLabel->text().toStdString();
