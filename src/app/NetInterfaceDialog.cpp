@@ -60,8 +60,11 @@ TNetInterfaceDialog::TNetInterfaceDialog(const std::vector<TNetInterfaceChoice>&
   });
   connect(List1, &QListWidget::currentItemChanged, this,
           [this](QListWidgetItem* item) { Buttons1->button(QDialogButtonBox::Ok)->setEnabled(item != nullptr); });
+  // As tall as its entries and as wide as the longest, not a fixed box with
+  // empty space below a machine's few interfaces.
+  List1->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   List1->setMinimumWidth(List1->sizeHintForColumn(0) + 40);
-  resize(sizeHint().expandedTo(QSize(420, 300)));
+  resize(sizeHint().expandedTo(QSize(420, 0)));
 }
 
 QString TNetInterfaceDialog::Chosen() const {
