@@ -119,6 +119,12 @@ int TConnection::GetImageindex(bool Expanded) {
 // ---------------------------------------------------------------------------
 // DMX areas
 
+void TConnection::SetName(const QString& Value) {
+  const bool changed = Value != Name();
+  TVelanetObject::SetName(Value);
+  if (changed && fCInBlocks) fCInBlocks->NameBlocksAfterOwner();
+}
+
 // Views that show the areas below their connection (the Object Explorer)
 // fill its row again; a replaced area was announced as going before.
 void TConnection::AreasChanged() { SetSubsChanged(true, false, false); }

@@ -197,6 +197,10 @@ class TConnection : public TVelanetObject {
 
   // ---- overrides
   int GetImageindex(bool Expanded) override;
+  // The in area's blocks take the new name too (a box entered by hand is
+  // named by the box once heard). They are never sources of other blocks,
+  // so no reference by name breaks; the out area's blocks keep theirs.
+  void SetName(const QString& Value) override;
   bool GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& Ptr) override;
   void _SetField(bool IsNetId, int Afield, const void* Data) override;
   void Storedata(TSWriter& Writer) override;

@@ -69,10 +69,19 @@ void TDmxArea::Adopt(TDmxBlock* Block, int Index) {
   Block->SetBlockIsOutput(FIsOutput);
   Block->SetSourceUniverse(static_cast<uint16_t>(Index + 1));
   Block->OnChanged = FOnChanged;
+  NameBlock(Block, Index);
+  Block->SetStatusFlags(Block->StatusFlags() - VS_Creating);
+}
+
+void TDmxArea::NameBlock(TDmxBlock* Block, int Index) {
   const QString prefix = SOwner() ? SOwner()->Name() + QStringLiteral(".DmxBlock.") : QStringLiteral("DmxBlock.");
   Block->SetName(prefix + QString::number(Index + 1));
   if (TAcnDevs* sources = Block->ACNDevs()) sources->SetName(Block->Name() + QStringLiteral(" DMX Sources"));
-  Block->SetStatusFlags(Block->StatusFlags() - VS_Creating);
+}
+
+void TDmxArea::NameBlocksAfterOwner() {
+  for (int i = 0; i < Numblocks(); ++i)
+    if (TDmxBlock* block = Block(i)) NameBlock(block, i);
 }
 
 TDmxBlock* TDmxArea::AddInblock1(TDmxBlock* Block) {

@@ -30,6 +30,9 @@ class TDmxArea : public TVelaObject {
   // Adds blocks (made by OnCreateBlock, or plain ones that have sources in
   // an area from the network) or frees them from the end, then links names.
   void SetNumblocks(int Count);
+  // Names the blocks (and their sources objects) after the owner again, as
+  // new blocks are named; for an owner that was renamed.
+  void NameBlocksAfterOwner();
   TDmxBlock* Block(int Index) const;
   // Appends Block (a new plain one when null); returns it.
   TDmxBlock* AddInblock1(TDmxBlock* Block);
@@ -107,6 +110,7 @@ class TDmxArea : public TVelaObject {
  private:
   // Gives a block the area's flags, change event and name for position Index.
   void Adopt(TDmxBlock* Block, int Index);
+  void NameBlock(TDmxBlock* Block, int Index);
 
   TDmxAreaState fAreaState;
   bool FHandleByOwner = false;

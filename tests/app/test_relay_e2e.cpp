@@ -259,6 +259,7 @@ TEST_F(RelayExplorer, APoolBlockDroppedOnTheWanBoxsInBlockIsRelayedWhileTheOutpu
   OpenRow(wan->InBlocks());
   TDmxBlock* in = wan->InBlocks()->Block(0);
   ASSERT_FALSE(in->Enabled());
+  EXPECT_EQ(in->Name(), wan->Name() + ".DmxBlock.1") << "named after the box as heard, not as entered";
   DragRowOnto(heard, in, QStringLiteral("Fetch Reference"));
   EXPECT_EQ(fDropMenu, QStringList({"Cancel", "Fetch Reference"}));
   ASSERT_EQ(in->SingleSource(), heard);

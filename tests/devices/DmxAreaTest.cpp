@@ -77,6 +77,19 @@ TEST_F(DmxAreaTest, BlocksAreNamedAfterTheOwnerAndNumberedFromOne) {
   EXPECT_EQ(loose->Block(0)->Name(), QStringLiteral("DmxBlock.1"));
 }
 
+TEST_F(DmxAreaTest, ARenamedDeviceRenamesItsInBlocksOnly) {
+  TFreeAtEnd<TDmxAdapter> stage(SNew<TDmxAdapter>());
+  stage->SetName(QStringLiteral("TYX2-10-00:00:00"));
+  TDmxArea* in = stage->EnsureInArea(2, true);
+  TDmxArea* out = stage->EnsureOutArea(1, false);
+  // A box entered by hand takes the name it reports once heard.
+  stage->SetName(QStringLiteral("Stage"));
+  EXPECT_EQ(in->Block(1)->Name(), QStringLiteral("Stage.DmxBlock.2"));
+  EXPECT_EQ(in->Block(1)->ACNDevs()->Name(), QStringLiteral("Stage.DmxBlock.2 DMX Sources"));
+  // Out blocks may be sources of other blocks, which find them by name.
+  EXPECT_EQ(out->Block(0)->Name(), QStringLiteral("TYX2-10-00:00:00.DmxBlock.1"));
+}
+
 TEST_F(DmxAreaTest, ShrinkingFreesBlocksFromTheEnd) {
   TFreeAtEnd<TDmxArea> area(FreeArea(3));
   TDmxBlock* first = area->Block(0);
