@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "devices/TyxBoxes.h"
@@ -55,7 +58,23 @@ void TLogDock::AddEvent(const TTyxBoxEvent& Event) {
   QScrollBar* bar = fText->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
   fText->appendPlainText(Event.Line());
+  DropOldestBeyondLimit();
   if (atEnd) bar->setValue(bar->maximum());
+}
+
+void TLogDock::DropOldestBeyondLimit() {
+  QTextDocument* doc = fText->document();
+  int excess = doc->characterCount() - kMaxCharacters;
+  if (excess <= 0) return;
+  // The whole oldest lines that make up the excess go in one edit; the newest line always stays.
+  QTextBlock last = doc->firstBlock();
+  while (excess > 0 && last.next().isValid()) {
+    excess -= last.length();
+    last = last.next();
+  }
+  QTextCursor cursor(doc);
+  cursor.setPosition(last.position(), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
 }
 
 QStringList TLogDock::Lines() const {

@@ -37,9 +37,14 @@ class TLogDock : public QDockWidget {
 
   // The most lines kept; older ones scroll away.
   static constexpr int kMaxLines = 10000;
+  // The most text kept (characters), older lines going first: a box sending
+  // broken reports makes long "changed" lines twice a report, and ten
+  // thousand of those would hold tens of megabytes.
+  static constexpr int kMaxCharacters = 200000;
 
  private:
   void SaveClick();
+  void DropOldestBeyondLimit();
 
   QPlainTextEdit* fText;
   QPushButton* fSave;

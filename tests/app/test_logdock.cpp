@@ -12,9 +12,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include "SimulatedNetwork.h"
 #include "app/LogDock.h"
+#include "devices/TyxBoxEvents.h"
 
 namespace vela::testing {
 namespace {
@@ -27,6 +29,31 @@ class LogDockTest : public SimulatedNetwork {
     return false;
   }
 };
+
+TEST(LogDockLimitTest, AFloodOfLongLinesKeepsTheTextWithinItsLimitInWholeLines) {
+  TLogDock dock;
+  TTyxBoxEvent event;
+  event.Kind = TTyxEventKind::Malformed;
+  event.Time = QDateTime::currentDateTime();
+  event.Count = 1;
+  for (int i = 0; i < 400; ++i) {
+    event.Detail = QStringLiteral("<%1>").arg(i) + QString(3000, QLatin1Char('x'));
+    dock.AddEvent(event);
+  }
+  EXPECT_LE(dock.Text()->document()->characterCount(), TLogDock::kMaxCharacters);
+  const QStringList lines = dock.Lines();
+  EXPECT_GT(lines.size(), TLogDock::kMaxCharacters / 3100 - 2) << "no more lines go than needed";
+  EXPECT_TRUE(lines.last().contains(QStringLiteral("<399>")));
+  EXPECT_TRUE(lines.first().contains(QStringLiteral("<%1>").arg(400 - lines.size())));
+  static const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} "));
+  for (const QString& line : lines) EXPECT_TRUE(kStamp.match(line).hasMatch()) << "whole lines only";
+
+  // A single line beyond the limit still shows.
+  event.Detail = QString(TLogDock::kMaxCharacters + 10, QLatin1Char('y'));
+  dock.AddEvent(event);
+  ASSERT_EQ(dock.Lines().size(), 1);
+  EXPECT_TRUE(dock.Lines().first().contains(QString(100, QLatin1Char('y'))));
+}
 
 TEST_F(LogDockTest, ViewLogShowsTheEventsWithTimeStampsAndSaveWritesThem) {
   if (!LoopbackMulticastWorks()) GTEST_SKIP() << "no multicast on the loopback interface";
