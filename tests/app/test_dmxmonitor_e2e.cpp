@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <vector>
 
@@ -119,9 +120,10 @@ TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
   EXPECT_EQ(frame->MouseOverView->text(), QStringLiteral("Block %1, group 0, universe 2: channel 5").arg(position + 1));
   ASSERT_TRUE(WaitUntil([&] { return Shown(frame->ChannelBox, 0, 24) == simLevels(); }, 5000));
 
-  // Closing the main window closes the monitor.
+  // Closing the main window closes the monitor (and frees it: only the guard may be asked).
+  const QPointer<TOutputform> guard(monitor);
   Window().close();
-  EXPECT_FALSE(monitor->isVisible());
+  EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
 }  // namespace
