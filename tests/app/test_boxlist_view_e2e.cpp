@@ -31,17 +31,10 @@ constexpr const char* kNoMulticast =
 
 class BoxListView : public SimulatedNetwork {
  protected:
-  // Starts the boxes and waits until every full box has reported its ports.
+  // Starts the boxes (ten reports a second each) and waits until every full
+  // box has reported its ports, the window active.
   ::testing::AssertionResult StartBoxes(std::vector<TTyxKind> Kinds, int Count) {
-    if (auto started = Start(std::move(Kinds), Count, 100); !started) return started;
-    if (auto rows = WaitForRows(Count); !rows) return rows;
-    const bool reported = WaitUntil([&] {
-      for (int i = 0; i < Count; ++i)
-        if (!Sim().Box(i).Uninitialised() && (!BoxOf(i) || !BoxOf(i)->SetupReceived)) return false;
-      return true;
-    });
-    if (!reported) return ::testing::AssertionFailure() << "not every box has reported its ports";
-    return ::testing::AssertionSuccess();
+    return StartReporting(std::move(Kinds), Count);
   }
 
   // Sets a port of sim box Box through the box model (the commands the list

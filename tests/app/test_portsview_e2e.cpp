@@ -31,20 +31,10 @@ QString PortTitle(int Port, const QString& Column) { return QString::number(Port
 
 class PortsView : public SimulatedNetwork {
  protected:
-  // Starts the boxes, waits until every full box has reported its ports and
-  // makes the window the active one (for the keys).
+  // Starts the boxes (ten reports a second each), waits until every full box
+  // has reported its ports and makes the window the active one (for the keys).
   ::testing::AssertionResult StartBoxes(std::vector<TTyxKind> Kinds, int Count) {
-    if (auto started = Start(std::move(Kinds), Count, 100); !started) return started;
-    if (auto rows = WaitForRows(Count); !rows) return rows;
-    const bool reported = WaitUntil([&] {
-      for (int i = 0; i < Count; ++i)
-        if (!Sim().Box(i).Uninitialised() && (!BoxOf(i) || !BoxOf(i)->SetupReceived)) return false;
-      return true;
-    });
-    if (!reported) return ::testing::AssertionFailure() << "not every box has reported its ports";
-    Window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&Window())) return ::testing::AssertionFailure() << "the window is not active";
-    return ::testing::AssertionSuccess();
+    return StartReporting(std::move(Kinds), Count);
   }
 
   // Sets a port of sim box Box through the box model and waits until the box reports it.
