@@ -27,7 +27,7 @@ TOnePortSetup PortRec(TEboxPortMode Mode, TTyxProts Protocol, uint8_t SubNet = 0
 }
 const TOnePortSetup kOff = PortRec(P_Disabled, tyxp_none);
 
-struct TBoxSpec {
+struct TBoxPlan {
   const char* Name;
   uint8_t Ip;  // 127.0.0.Ip
   TOnePortSetup Port1 = kOff;
@@ -38,22 +38,22 @@ class TyxProblemsTest : public ::testing::Test {
  protected:
   void TearDown() override { FreeObj(fBoxes); }
 
-  // A manager with a two-port box per spec, as their reports make them.
-  TTyxBoxes& Make(const std::vector<TBoxSpec>& Specs) {
+  // A manager with a two-port box per plan, as their reports make them.
+  TTyxBoxes& Make(const std::vector<TBoxPlan>& Plans) {
     FreeObj(fBoxes);
     fBoxes = TTyxBoxes::Create(false);
     uint8_t mac = 1;
-    for (const TBoxSpec& spec : Specs) {
+    for (const TBoxPlan& plan : Plans) {
       auto* box = static_cast<TTyxBox*>(
-          fBoxes->FindOrCreateBox(E_Tyx2_10, QString::fromUtf8(spec.Name), true, MacOf(mac++), 0x7F000000u + spec.Ip));
+          fBoxes->FindOrCreateBox(E_Tyx2_10, QString::fromUtf8(plan.Name), true, MacOf(mac++), 0x7F000000u + plan.Ip));
       TTyxStatusReport report;
       report.Mac = box->BoxMac();
       report.HasPorts = true;
       report.SVersion = {0, 0, 6, 1};
-      report.Ports = {spec.Port1, spec.Port2};
+      report.Ports = {plan.Port1, plan.Port2};
       // The name as the box reports it, empty too.
       report.HasSettings = true;
-      report.Name = QString::fromUtf8(spec.Name);
+      report.Name = QString::fromUtf8(plan.Name);
       box->TakeStatusReport(report);
     }
     return *fBoxes;
@@ -74,7 +74,7 @@ TEST_F(TyxProblemsTest, EachKindOfProblemIsFoundAndNamesTheOtherParty) {
   const TOnePortSetup artIn = PortRec(P_Dmx_In, tyxp_ArtNet, 0, 1);
   struct Case {
     const char* what;
-    std::vector<TBoxSpec> boxes;
+    std::vector<TBoxPlan> boxes;
     QStringList problems;
   };
   const Case cases[] = {
