@@ -26,6 +26,7 @@
 #include <ctime>
 #include <functional>
 
+#include "BenchSupport.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
 #include "framework/FrameworkHooks.h"
@@ -37,6 +38,8 @@
 using namespace vela;
 
 namespace {
+
+using vela::bench::CpuSeconds;
 
 constexpr int kObjects = 1000;
 constexpr int kPorts = 8;
@@ -80,8 +83,6 @@ class TBenchBox : public TRealTime {
   uint16_t Port[kPorts][5] = {};
 };
 VELA_CLASS_IMPL(TBenchBox, TRealTime)
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Runs the event loop for a second while Tick runs every 10 ms; returns the
 // CPU seconds used.

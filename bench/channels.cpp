@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "channels/SViews.h"
 #include "channels/VelaChanViewFrame.h"
 #include "devices/DmxAdapter.h"
@@ -35,10 +36,10 @@ using namespace vela;
 
 namespace {
 
+using vela::bench::CpuSeconds;
+
 constexpr int kFrames = 200;
 constexpr int kRate = 44;
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // CPU milliseconds per call of Frame, over kFrames calls.
 double CpuPerFrame(const std::function<void()>& Frame) {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "devices/DeviceClock.h"
 #include "devices/DeviceTypes.h"
 #include "devices/TyxBoxes.h"
@@ -42,16 +43,13 @@ using namespace vela;
 
 namespace {
 
+using vela::bench::CpuSeconds;
+using vela::bench::RssKb;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kSenderIp = (127u << 24) | 21;  // 127.0.0.21
 constexpr int kRounds = 5;
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Wall and CPU time spent on Count reports.
 struct TCost {
@@ -66,19 +64,6 @@ struct TCost {
 TCost Median(std::vector<TCost> Rounds) {
   std::sort(Rounds.begin(), Rounds.end(), [](const TCost& a, const TCost& b) { return a.CpuMicros() < b.CpuMicros(); });
   return Rounds[Rounds.size() / 2];
-}
-
-// Resident memory in kB, or -1 where /proc/self/status has no VmRSS.
-long RssKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (!line.startsWith("VmRSS:")) continue;
-    bool ok = false;
-    const long kb = line.mid(6).trimmed().split(' ').value(0).toLong(&ok);
-    return ok ? kb : -1;
-  }
-  return -1;
 }
 
 QString KbText(long Kb) { return Kb < 0 ? QStringLiteral("n/a") : QStringLiteral("%1 kB").arg(Kb); }

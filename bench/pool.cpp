@@ -31,6 +31,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "devices/DeviceTypes.h"
 #include "devices/DmxArea.h"
 #include "devices/DmxBlock.h"
@@ -43,14 +44,10 @@ using namespace vela;
 
 namespace {
 
+using vela::bench::CpuSeconds;
+
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 5;
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());

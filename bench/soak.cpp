@@ -32,6 +32,7 @@
 #include <ctime>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "app/TyxBoxesMain.h"
 #include "app/VelaApplication.h"
 #include "app/VelaImages.h"
@@ -44,31 +45,15 @@ using namespace vela;
 
 namespace {
 
+using vela::bench::CpuSeconds;
+using vela::bench::RssKb;
+
 constexpr int kBoxes = 200;
 constexpr int kIntervalMs = 100;
 constexpr double kMalformedRate = 0.05;
 constexpr int kSampleMs = 10'000;
 constexpr int kSettleMs = 60'000;  // memory growth and losses are counted after the first minute
 constexpr int kBaselineMs = 20'000;
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Resident memory in kB, or -1 where /proc/self/status has no VmRSS.
-long RssKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (!line.startsWith("VmRSS:")) continue;
-    bool ok = false;
-    const long kb = line.mid(6).trimmed().split(' ').value(0).toLong(&ok);
-    return ok ? kb : -1;
-  }
-  return -1;
-}
 
 // Only the loopback interface: a private network namespace.
 bool Isolated() {

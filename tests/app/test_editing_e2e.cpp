@@ -402,8 +402,11 @@ TEST_F(Editing, TheIpCellOpensTheSetIpDialogAndItsSettingsAreSentToTheBox) {
   ASSERT_EQ(address, Ipv4Text(Sim().Box(0).Address()));
   Commands.clear();
 
-  // The address is only data for the box's next start: the simulated box stays
-  // on loopback and nothing is ever sent to 10.0.0.32.
+  // The address is only data inside the command (the dialog refuses loopback
+  // addresses, as a box cannot use one): the command goes to the simulated box
+  // on loopback, the box keeps reporting from its loopback address, and the
+  // manager sends only to the address a box reports from, so nothing is ever
+  // sent to 10.0.0.32 (the last check below).
   QString preloaded;
   TSetIpDriver driver([&preloaded](TSetIpCheck& d) {
     QStringList shown;

@@ -45,7 +45,7 @@ class FrameTest : public ::testing::Test {
   uint8_t LedsLevel = 255;
   bool WebDisabled = false;
   uint8_t UseDHCP = 0;
-  uint32_t DefaultIp = 0x0A000105;    // 10.0.1.5, only text in the dialog
+  uint32_t DefaultIp = 0x0A000105;    // 10.0.1.5, only text in the dialog and bytes in captured commands
   uint32_t DefaultMask = 0xFFFF0000;  // 255.255.0.0
 
   TPacketCapture Sent;

@@ -22,14 +22,7 @@ namespace {
 
 using namespace vela;
 
-bool WaitFor(const std::function<bool()>& Done, int Ms = boxsim_test::kWaitMs) {
-  QDeadlineTimer deadline(Ms);
-  while (!Done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using boxsim_test::WaitFor;
 
 class PoolRelayTest : public ::testing::Test {
  protected:

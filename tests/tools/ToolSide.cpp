@@ -12,12 +12,6 @@ constexpr auto kShare = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAd
 const QHostAddress kLocalHost(QStringLiteral("127.0.0.1"));
 }  // namespace
 
-quint16 FreeUdpPort() {
-  QUdpSocket probe;
-  probe.bind(kLocalHost, 0);
-  return probe.localPort();
-}
-
 QNetworkInterface LoopbackInterface() {
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
     if (iface.flags().testFlag(QNetworkInterface::IsLoopBack) && iface.flags().testFlag(QNetworkInterface::IsUp)) {

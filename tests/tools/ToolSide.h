@@ -6,14 +6,17 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
+#include <functional>
 #include <optional>
+
+#include "common/LoopbackNet.h"
 
 namespace boxsim_test {
 
 constexpr int kWaitMs = 3000;  // the longest any test waits for one thing
 
 // A UDP port nobody on loopback uses right now, so parallel test runs never share ports.
-quint16 FreeUdpPort();
+using vela::testing::FreeUdpPort;
 
 // The loopback interface (invalid when there is none).
 QNetworkInterface LoopbackInterface();
@@ -21,6 +24,9 @@ QNetworkInterface LoopbackInterface();
 // Whether a datagram sent to a group on the loopback interface comes back to a
 // member there; without it (no multicast route on lo) the multicast tests skip.
 bool MulticastOnLoopbackWorks();
+
+// Runs the event loop until Done holds (true) or Ms have passed (false).
+inline bool WaitFor(const std::function<bool()>& Done, int Ms = kWaitMs) { return vela::testing::WaitUntil(Done, Ms); }
 
 // The next datagram on `socket`, waiting at most `ms`.
 std::optional<QNetworkDatagram> NextDatagram(QUdpSocket& socket, int ms = kWaitMs);
