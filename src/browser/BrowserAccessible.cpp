@@ -45,15 +45,13 @@ QWindow* WindowOf(const QWidget* Widget) {
 }
 
 // ---------------------------------------------------------------------------
-// A column header: the header's own (its text follows the focused row) or
-// the title of one row's column.
+// What a header and a cell share: a leaf of the view, without an object of
+// its own.
 
-class THeaderCell : public QAccessibleInterface {
+class TViewLeaf : public QAccessibleInterface {
  public:
-  THeaderCell(TBrowserView* View, int Column, const QString& RowTitle = QString(), bool OfRow = false)
-      : fView(View), fColumn(Column), fRowTitle(RowTitle), fOfRow(OfRow) {}
+  explicit TViewLeaf(TBrowserView* View) : fView(View) {}
 
-  bool isValid() const override { return fView && fView->model() && fColumn < fView->model()->columnCount(); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return WindowOf(fView); }
   QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(fView.data()); }
@@ -61,6 +59,21 @@ class THeaderCell : public QAccessibleInterface {
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+ protected:
+  QPointer<TBrowserView> fView;
+};
+
+// ---------------------------------------------------------------------------
+// A column header: the header's own (its text follows the focused row) or
+// the title of one row's column.
+
+class THeaderCell : public TViewLeaf {
+ public:
+  THeaderCell(TBrowserView* View, int Column, const QString& RowTitle = QString(), bool OfRow = false)
+      : TViewLeaf(View), fColumn(Column), fRowTitle(RowTitle), fOfRow(OfRow) {}
+
+  bool isValid() const override { return fView && fView->model() && fColumn < fView->model()->columnCount(); }
   QString text(QAccessible::Text T) const override {
     if (!isValid() || T != QAccessible::Name) return QString();
     return fOfRow ? fRowTitle : fView->model()->headerData(fColumn, Qt::Horizontal).toString();
@@ -80,7 +93,6 @@ class THeaderCell : public QAccessibleInterface {
   }
 
  private:
-  QPointer<TBrowserView> fView;
   int fColumn;
   QString fRowTitle;
   bool fOfRow;
@@ -89,10 +101,10 @@ class THeaderCell : public QAccessibleInterface {
 // ---------------------------------------------------------------------------
 // One cell of a shown row.
 
-class TCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public QAccessibleActionInterface {
+class TCell : public TViewLeaf, public QAccessibleTableCellInterface, public QAccessibleActionInterface {
  public:
   TCell(TBrowserView* View, const QModelIndex& Index, QAccessible::Role Role)
-      : fView(View), fIndex(Index), fRole(Role) {}
+      : TViewLeaf(View), fIndex(Index), fRole(Role) {}
 
   const QPersistentModelIndex& Index() const { return fIndex; }
 
@@ -102,13 +114,6 @@ class TCell : public QAccessibleInterface, public QAccessibleTableCellInterface,
     return nullptr;
   }
   bool isValid() const override { return fView && fIndex.isValid(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return WindowOf(fView); }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(fView.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
   QString text(QAccessible::Text T) const override {
     if (!isValid()) return QString();
@@ -193,7 +198,6 @@ class TCell : public QAccessibleInterface, public QAccessibleTableCellInterface,
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<TBrowserView> fView;
   QPersistentModelIndex fIndex;
   QAccessible::Role fRole;
 };
