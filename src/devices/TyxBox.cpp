@@ -71,6 +71,7 @@ void TCustomTyxBox::UpdateFromDetection(const QString& Name, uint32_t Ip, const 
 
 void TCustomTyxBox::SetBoxKind(TTyxKind Value) {
   fBoxKind = Value;
+  ForgetReportFingerprint();
   // Uninitialized (and an unknown kind) leave the port count as it is.
   if (const int count = TyxKindPortCount(Value); count != 0) SetNumPorts(count);
 }
@@ -92,6 +93,11 @@ QString TCustomTyxBox::RegistryName() { return KindText() + '-' + fMacName; }
 
 // ---------------------------------------------------------------------------
 // Properties
+
+void TCustomTyxBox::SetName(const QString& Value) {
+  ForgetReportFingerprint();
+  TDmxAdapter::SetName(Value);
+}
 
 void TCustomTyxBox::SetIP(uint32_t Value) {
   if (Value == fIP) return;
@@ -213,7 +219,10 @@ void TTyxBox::SetNumPorts(int Count) {
 void TTyxBox::SetAlive(bool Value) {
   TCustomTyxBox::SetAlive(Value);
   // Until the next full report the pending setups may be stale.
-  if (!Value) SetupReceived = false;
+  if (!Value) {
+    SetupReceived = false;
+    ForgetReportFingerprint();
+  }
 }
 
 QString TTyxBox::StatusText() const { return TCustomTyxBox::StatusText(); }
@@ -221,12 +230,14 @@ QString TTyxBox::StatusText() const { return TCustomTyxBox::StatusText(); }
 void TTyxBox::SetNeedReboot(bool Value) {
   if (Value == FNeedReboot) return;
   FNeedReboot = Value;
+  ForgetReportFingerprint();
   DataChanged();
 }
 
 void TTyxBox::SetLedsLevel(uint8_t Value) {
   if (Value == FLedsLevel) return;
   FLedsLevel = Value;
+  ForgetReportFingerprint();
   SendLeds(Value != 0);
 }
 
@@ -234,6 +245,7 @@ void TTyxBox::SetWebDisabled(bool Value) { SendPacket(BuildWebAdminCommand(fBoxM
 
 void TTyxBox::SetDirtyOnNext(bool Value) {
   fDirtyOnNext = Value;
+  ForgetReportFingerprint();
   if (Value) FireDetectedChanged();
 }
 

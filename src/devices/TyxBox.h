@@ -112,7 +112,10 @@ class TCustomTyxBox : public TDmxAdapter {
   QString MacText() const { return vela::MacText(fBoxMac); }
   uint32_t SerialNo() const { return vela::SerialNo(fBoxMac); }
   const TFirmVer& SVersion() const { return fSVersion; }
-  void SetSVersion(const TFirmVer& Value) { fSVersion = Value; }
+  void SetSVersion(const TFirmVer& Value) {
+    fSVersion = Value;
+    ForgetReportFingerprint();
+  }
   uint32_t FirmVersion() const { return vela::FirmVersion(fSVersion); }
   QString GetVersionStr() const { return FirmVersionText(fSVersion); }
   QString VersionStr() const { return GetVersionStr(); }
@@ -140,11 +143,20 @@ class TCustomTyxBox : public TDmxAdapter {
   bool BlocksEditable(const TDmxArea* Area) override { return FWanBox && Area && Area == fCInBlocks; }
   void SourceDropped(TDmxBlock* Input) override;
   uint8_t UseDHCP() const { return FUseDHCP; }
-  void SetUseDHCP(uint8_t Value) { FUseDHCP = Value; }
+  void SetUseDHCP(uint8_t Value) {
+    FUseDHCP = Value;
+    ForgetReportFingerprint();
+  }
   uint32_t DefaultIp() const { return FDefaultIp; }
-  void SetDefaultIp(uint32_t Value) { FDefaultIp = Value; }
+  void SetDefaultIp(uint32_t Value) {
+    FDefaultIp = Value;
+    ForgetReportFingerprint();
+  }
   uint32_t DefaultMask() const { return FDefaultMask; }
-  void SetDefaultMask(uint32_t Value) { FDefaultMask = Value; }
+  void SetDefaultMask(uint32_t Value) {
+    FDefaultMask = Value;
+    ForgetReportFingerprint();
+  }
 
   // ---- state
   // Becoming alive ends a restart.
@@ -153,6 +165,16 @@ class TCustomTyxBox : public TDmxAdapter {
   // True on a live box: restarting, shown not alive until heard again.
   void SetReBooting(bool Value);
   virtual bool NeedReboot() const { return false; }
+  // The name a report brings is part of what the report fingerprint stands for.
+  void SetName(const QString& Value) override;
+
+  // ---- unchanged reports
+  // The fingerprint (FullReportFingerprint) of the last full report the box
+  // took, kept while the box holds exactly what taking that report again
+  // would leave; 0 when there is none. Every change of what a report sets,
+  // made other than by a report, forgets it, so that the next report is
+  // taken in full.
+  uint64_t ReportFingerprint() const { return fReportFingerprint; }
 
   // ---- commands
   ITyxCommandSender* CommandSender() const;
@@ -186,7 +208,11 @@ class TCustomTyxBox : public TDmxAdapter {
 
  protected:
   // Stores the port count; TTyxBox also resizes its port records.
-  virtual void SetNumPorts(int Count) { FNumPorts = static_cast<uint8_t>(Count); }
+  virtual void SetNumPorts(int Count) {
+    FNumPorts = static_cast<uint8_t>(Count);
+    ForgetReportFingerprint();
+  }
+  void ForgetReportFingerprint() { fReportFingerprint = 0; }
   void Init(TTyxKind Kind, const QString& MacName, const QString& Name);
   void DataChanged() { SetDataChanged(FK_Undefined, 0, false); }
 
@@ -201,6 +227,7 @@ class TCustomTyxBox : public TDmxAdapter {
   uint32_t FDefaultIp = 0;
   uint32_t FDefaultMask = 0;
   bool FReBooting = false;
+  uint64_t fReportFingerprint = 0;
 
  private:
   ITyxCommandSender* fSender = nullptr;
@@ -244,7 +271,10 @@ class TTyxBox : public TCustomTyxBox {
   bool NeedReboot() const override { return FNeedReboot; }
   void SetNeedReboot(bool Value);
   uint16_t Debug1() const { return fDebug1; }
-  void SetDebug1(uint16_t Value) { fDebug1 = Value; }
+  void SetDebug1(uint16_t Value) {
+    fDebug1 = Value;
+    ForgetReportFingerprint();
+  }
   uint8_t LedsLevel() const { return FLedsLevel; }
   // A change is sent (command 7); the report confirms it.
   void SetLedsLevel(uint8_t Value);
@@ -262,9 +292,6 @@ class TTyxBox : public TCustomTyxBox {
   int32_t UpdatingBox = 0;
   // Dummy box: never sends setups.
   bool AsDemo = false;
-  // Held for the multi-protocol patch mode; nothing uses them here.
-  TSimplePatch fPatch1{};
-  TSimplePatch fPatch2{};
 
   // ---- the content of a status report (the manager's receive handler)
   // For a report with port records: takes the setups (both confirmed and
@@ -273,6 +300,16 @@ class TTyxBox : public TCustomTyxBox {
   // views, clears dirty-on-next and marks the data changed; then
   // SetupReceived. False (nothing taken) for a report without port records.
   bool TakeStatusReport(const TTyxStatusReport& Report);
+  // Taking the report of Fingerprint again would change nothing and tell no
+  // one: the box keeps that fingerprint, its setup was received since it
+  // last went silent, nothing waits for the next report, and no report is
+  // being taken.
+  bool HoldsReport(uint64_t Fingerprint) const {
+    return Fingerprint != 0 && Fingerprint == fReportFingerprint && SetupReceived && fReportTaken && !fDirtyOnNext &&
+           UpdatingBox == 0;
+  }
+  // Called by the box manager after taking a report that changed nothing.
+  void KeepReportFingerprint(uint64_t Fingerprint) { fReportFingerprint = Fingerprint; }
   // Whether taking Report would change anything the box shows or holds:
   // firmware, port setups and, when the report carries them, settings, name
   // and need-reboot flag. Changes nothing.
@@ -424,6 +461,12 @@ class TTyxBox : public TCustomTyxBox {
   bool FNeedReboot = false;
   TChRange fChRange{};
   ITyxDmxSender* fDmxSender = nullptr;
+
+ public:
+  // Held for the multi-protocol patch mode; nothing uses them here. They
+  // come last so that the members a report reads share a few cache lines.
+  TSimplePatch fPatch1{};
+  TSimplePatch fPatch2{};
 };
 
 }  // namespace vela

@@ -23,6 +23,8 @@ const TOnePortSetup* TTyxBox::PendingSetup(int Port) const {
 }
 
 TOnePortSetup* TTyxBox::Pending(int Port) {
+  // Whoever asks may change it: the next report is to be taken in full.
+  ForgetReportFingerprint();
   return ValidPort(Port) ? &fTyxPorts[static_cast<size_t>(Port)].NewSetup : nullptr;
 }
 
@@ -257,6 +259,7 @@ void TTyxBox::Commit() {
   }
   // The next report refreshes the views even when it brings no change.
   fDirtyOnNext = true;
+  ForgetReportFingerprint();
 }
 
 void TTyxBox::ReleaseSetup() {
@@ -266,6 +269,7 @@ void TTyxBox::ReleaseSetup() {
 }
 
 void TTyxBox::DiscardPendingSetups() {
+  ForgetReportFingerprint();
   for (TTyxPort& port : fTyxPorts) port.NewSetup = port.Setup;
   fCommitHeld = false;
 }

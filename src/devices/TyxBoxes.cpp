@@ -197,8 +197,30 @@ void TTyxBoxes::TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting) 
 // ---------------------------------------------------------------------------
 // Receive handlers
 
+TCustomTyxBox* TTyxBoxes::HandleUnchangedReport(std::span<const uint8_t> Datagram, uint32_t SourceIp,
+                                                uint64_t Fingerprint) {
+  fNewBox = nullptr;
+  TCustomTyxBox* box = FindByMac(ReportMac(Datagram));
+  // Only a full box keeps a fingerprint. One that is silent, not detected or
+  // at another address has more to do than stay alive.
+  if (!box || box->ReportFingerprint() != Fingerprint || !box->Alive() || !box->IsDetected() || box->IP() != SourceIp)
+    return nullptr;
+  if (!box->InheritsFrom(TTyxBox::StaticClass()) || !static_cast<TTyxBox*>(box)->HoldsReport(Fingerprint))
+    return nullptr;
+  // What the full path would do with a report that changes nothing.
+  box->SetAlive(true);
+  SetIsDetected(true);
+  return box;
+}
+
 TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp) {
   ++fStatusDatagrams;
+  // Most reports repeat the last one of their box: those cost a hash and a
+  // lookup, not a parse and a comparison of every field.
+  const uint64_t fingerprint = FullReportFingerprint(Datagram);
+  if (fingerprint != 0) {
+    if (TCustomTyxBox* box = HandleUnchangedReport(Datagram, SourceIp, fingerprint)) return box;
+  }
   // The report is read into storage the manager keeps, so that a report
   // costs no allocation; one that arrives while another is being handled
   // (re-entry through a notification) gets storage of its own.
@@ -234,9 +256,13 @@ TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram
     SetIsDetected(true);
     // What changed is worked out only for a listener, and only when it did.
     std::optional<TTyxBoxSettings> before;
-    if (full->ReportTaken() && fEvents->Wanted() && full->ReportDiffers(*report))
-      before = TTyxBoxSettings::Confirmed(*full);
+    const bool differs = !full->ReportTaken() || full->ReportDiffers(*report);
+    if (full->ReportTaken() && fEvents->Wanted() && differs) before = TTyxBoxSettings::Confirmed(*full);
+    // A report that changes nothing and tells no one leaves the box holding
+    // exactly that report: its repeats take the short way.
+    const bool quiet = !differs && !full->DirtyOnNext();
     full->TakeStatusReport(*report);
+    if (quiet && fingerprint != 0) full->KeepReportFingerprint(fingerprint);
     if (before) {
       TTyxBoxEvent event = TTyxBoxEvents::Make(TTyxEventKind::SettingsChanged, full);
       event.Changes = DiffSettings(*before, TTyxBoxSettings::Confirmed(*full));

@@ -204,6 +204,10 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   TCustomTyxBox* FindWanByIp(uint32_t Ip) const;
   TCustomTyxBox* FindByIp(uint32_t Ip) const;
 
+  // A full report its box already holds (ReportFingerprint) only keeps the
+  // box alive: it is handled without being parsed. Null when the report is
+  // to be taken in full.
+  TCustomTyxBox* HandleUnchangedReport(std::span<const uint8_t> Datagram, uint32_t SourceIp, uint64_t Fingerprint);
   // Tells the event stream about a report or announcement that made Box
   // alive: found (when new), back from a restart, or back.
   void TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting);

@@ -74,6 +74,14 @@ inline std::optional<TTyxStatusReport> ParseStatusReport(const QByteArray& datag
 // datagram is not a report.
 bool ParseStatusReport(std::span<const uint8_t> datagram, uint32_t senderIp, TTyxStatusReport& report);
 
+// A full-length report seen before is told apart from a changed one without
+// being parsed: equal datagrams have equal fingerprints and different ones
+// practically never (a 64-bit hash). 0 for anything but a report of at least
+// its type's full length.
+uint64_t FullReportFingerprint(std::span<const uint8_t> datagram);
+// The MAC of a report; the datagram holds at least kTyxReportHeaderSize bytes.
+TEmac ReportMac(std::span<const uint8_t> datagram);
+
 // The full-length datagram of a report (237 bytes for type 1, 591 for type 101;
 // empty for another type). Missing port records are written as zero records;
 // the name is written as MakeNameField writes it.

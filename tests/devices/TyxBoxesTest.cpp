@@ -133,6 +133,67 @@ TEST_F(TyxBoxesTest, AReportTakesTheSetupAndTellsTheViewsOnlyWhenSomethingChange
   EXPECT_EQ(box->IP(), kIp(127, 0, 0, 3));
 }
 
+TEST_F(TyxBoxesTest, ARepeatedReportKeepsTheBoxAliveAndAnyLocalChangeMakesItBeTakenInFullAgain) {
+  // Repeats of a report the box already holds take a short way; whatever
+  // changed the box since must still be put right by the next repeat.
+  const QByteArray report = Report(RT_TwoPortBox, Mac(0x10, 1), "A", 3);
+  const uint32_t ip = kIp(127, 0, 0, 2);
+  struct Case {
+    const char* What;
+    std::function<void(TTyxBox&)> Change;
+    std::function<bool(const TTyxBox&)> PutRight;
+    uint32_t NextIp;
+  };
+  const Case cases[] = {
+      {"renamed here", [](TTyxBox& b) { b.SetName(QStringLiteral("Here")); },
+       [](const TTyxBox& b) { return b.NameIfName() == QStringLiteral("A"); }, ip},
+      {"pending port edit", [](TTyxBox& b) { b.SetPortUniverse(0, 9); },
+       [](const TTyxBox& b) { return b.PendingSetup(0)->Universe == 3 && !b.DirtyOnNext(); }, ip},
+      {"pending setups discarded", [](TTyxBox& b) { b.DiscardPendingSetups(); },
+       [](const TTyxBox& b) { return b.PendingSetup(1)->Universe == 3; }, ip},
+      {"firmware", [](TTyxBox& b) { b.SetSVersion({0, 0, 0, 1}); },
+       [](const TTyxBox& b) { return b.SVersion() == TFirmVer{0, 0, 6, 1}; }, ip},
+      {"default address", [](TTyxBox& b) { b.SetDefaultIp(kIp(127, 9, 9, 9)); },
+       [](const TTyxBox& b) { return b.DefaultIp() == kIp(10, 0, 0, 9); }, ip},
+      {"default mask", [](TTyxBox& b) { b.SetDefaultMask(0); },
+       [](const TTyxBox& b) { return b.DefaultMask() == kIp(255, 0, 0, 0); }, ip},
+      {"DHCP", [](TTyxBox& b) { b.SetUseDHCP(1); }, [](const TTyxBox& b) { return b.UseDHCP() == 0; }, ip},
+      {"LEDs", [](TTyxBox& b) { b.SetLedsLevel(5); }, [](const TTyxBox& b) { return b.LedsLevel() == 0; }, ip},
+      {"need reboot", [](TTyxBox& b) { b.SetNeedReboot(true); },
+       [](const TTyxBox& b) { return !b.NeedReboot(); }, ip},
+      {"debug word", [](TTyxBox& b) { b.SetDebug1(7); }, [](const TTyxBox& b) { return b.Debug1() == 0; }, ip},
+      {"refused edit", [](TTyxBox& b) { b.SetDirtyOnNext(true); },
+       [](const TTyxBox& b) { return !b.DirtyOnNext(); }, ip},
+      {"went silent", [](TTyxBox& b) { b.SetAlive(false); },
+       [](const TTyxBox& b) { return b.Alive() && b.SetupReceived; }, ip},
+      {"moved", [](TTyxBox&) {}, [](const TTyxBox& b) { return b.IP() == kIp(127, 0, 0, 3); }, kIp(127, 0, 0, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFreeAtEnd<TTyxBoxes> boxes{TTyxBoxes::Create(false)};
+    const auto feed = [&](uint32_t From) { return boxes.Ptr->HandleStatusDatagram(Span(report), From); };
+    auto* box = static_cast<TTyxBox*>(feed(ip));
+    ASSERT_NE(box, nullptr);
+    feed(ip);
+    ASSERT_NE(box->ReportFingerprint(), 0u) << "a report that changed nothing leaves its fingerprint";
+    int told = 0;
+    box->OnDetectedChanged = [&](TConnection*) { ++told; };
+    fClock.AdvanceSeconds(2);
+    EXPECT_EQ(feed(ip), box);
+    EXPECT_EQ(box->LastSeen(), fClock.Now()) << "a repeat still stamps the box alive";
+    EXPECT_EQ(told, 0);
+
+    c.Change(*box);
+    EXPECT_EQ(feed(c.NextIp), box);
+    EXPECT_TRUE(c.PutRight(*box));
+    EXPECT_EQ(boxes.Ptr->BoxCount(), 1);
+    EXPECT_EQ(boxes.Ptr->StatusDatagrams(), 4u);
+    // Once the box holds the report again, its repeats take the short way.
+    feed(c.NextIp);
+    EXPECT_NE(box->ReportFingerprint(), 0u);
+  }
+}
+
 TEST_F(TyxBoxesTest, AReportDuringTheBoxsOwnUpdateOnlyRefreshesItsAliveState) {
   auto* box = static_cast<TTyxBox*>(Feed(Report(RT_TwoPortBox, Mac(0x10, 1), "A", 3), kIp(127, 0, 0, 2)));
   ASSERT_NE(box, nullptr);

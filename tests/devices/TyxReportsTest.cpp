@@ -326,6 +326,39 @@ TEST(TyxStatusReport, AReusedReportKeepsNothingOfTheOneBefore) {
   }
 }
 
+TEST(TyxStatusReport, FingerprintTellsEveryChangedByteOfAFullReportAndOnlyFullReportsHaveOne) {
+  for (const Datagram& full : {FullReport1(), FullReport101()}) {
+    SCOPED_TRACE(full.size());
+    const uint64_t fingerprint = FullReportFingerprint(full);
+    EXPECT_NE(fingerprint, 0u);
+    EXPECT_EQ(FullReportFingerprint(Datagram(full)), fingerprint);
+    EXPECT_EQ(ReportMac(full), full.size() == 237 ? kMac2 : kMac8);
+    // Any single byte changed, anywhere, and any bit of it.
+    for (size_t at = 0; at < full.size(); ++at) {
+      for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
+        Datagram changed = full;
+        changed[at] ^= flip;
+        const uint64_t other = FullReportFingerprint(changed);
+        // A changed type word makes it no report, or one of the other type, too short.
+        if (at < 2) {
+          EXPECT_EQ(other, 0u);
+          continue;
+        }
+        EXPECT_NE(other, fingerprint) << "byte " << at << " ^ " << int(flip);
+      }
+    }
+    // One byte short is no full report; a longer datagram is one of its own.
+    EXPECT_EQ(FullReportFingerprint(Cut(full, full.size() - 1)), 0u);
+    const uint64_t longer = FullReportFingerprint(Cut(full, full.size() + 1));
+    EXPECT_NE(longer, 0u);
+    EXPECT_NE(longer, fingerprint);
+  }
+  // A type 101 report cut to the length of a type 1 is still short.
+  EXPECT_EQ(FullReportFingerprint(Cut(FullReport101(), 237)), 0u);
+  EXPECT_EQ(FullReportFingerprint(Datagram{}), 0u);
+  EXPECT_EQ(FullReportFingerprint(Cut(FullReport1(), 8)), 0u);
+}
+
 TEST(TyxAnnouncement, Fields) {
   const auto a = ParseAnnouncement(Announcement("Fresh box"), kSender);
   ASSERT_TRUE(a.has_value());
