@@ -3,9 +3,13 @@
 // earlier datagrams of the same input created). The input is a sequence of
 // steps: status datagrams and announcements from 127.0.0.x, DMX pool data,
 // alive ticks after some seconds, the periodic step, every box's column texts
-// and pick lists as the list shows them, and field writes as the list's
-// editors make them. No socket is opened; commands go nowhere.
+// and pick lists as the list shows them, field writes as the list's editors
+// make them, and repeats of the last status datagram. After every step, a box
+// that would let a repeat of a report take the short way must hold exactly
+// what that report says. No socket is opened; commands go nowhere.
 #include <QString>
+#include <unordered_map>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "devices/DeviceClock.h"
@@ -28,6 +32,7 @@ enum TStep : uint8_t {
   Step_Periodic,
   Step_ShowColumns,
   Step_WriteField,
+  Step_Repeat,
   Step_Count
 };
 
@@ -86,6 +91,37 @@ void WriteField(TTyxBoxes& Boxes, fuzz::TFuzzInput& In) {
   }
 }
 
+// Full reports seen so far, by fingerprint.
+using TSeenReports = std::unordered_map<uint64_t, TTyxStatusReport>;
+
+// A box whose fingerprint lets repeats skip the report must hold what the
+// report says, as taking it in full would leave it.
+void CheckHeldReports(const TTyxBoxes& Boxes, const TSeenReports& Seen) {
+  for (int i = 0; i < Boxes.BoxCount(); ++i) {
+    TCustomTyxBox* box = Boxes.BoxAt(i);
+    if (!box || !box->InheritsFrom(TTyxBox::StaticClass())) continue;
+    const auto* full = static_cast<const TTyxBox*>(box);
+    if (!full->HoldsReport(full->ReportFingerprint())) continue;
+    const auto seen = Seen.find(full->ReportFingerprint());
+    VELA_FUZZ_CHECK(seen != Seen.end());
+    const TTyxStatusReport& report = seen->second;
+    VELA_FUZZ_CHECK(!full->ReportDiffers(report));
+    VELA_FUZZ_CHECK(full->Debug1() == report.Debug1);
+    for (int port = 0; port < full->NumPorts() && port < static_cast<int>(report.Ports.size()); ++port)
+      VELA_FUZZ_CHECK(*full->PendingSetup(port) == report.Ports[static_cast<size_t>(port)]);
+  }
+}
+
+void HandleStatus(TTyxBoxes& Boxes, std::span<const uint8_t> Datagram, uint32_t Source, TSeenReports& Seen) {
+  TCustomTyxBox* box = Boxes.HandleStatusDatagram(Datagram, Source);
+  const std::optional<TTyxStatusReport> report = ParseStatusReport(Datagram, Source);
+  VELA_FUZZ_CHECK((box != nullptr) == report.has_value());
+  if (!box) return;
+  VELA_FUZZ_CHECK(Boxes.IsOwnBox(box) && box->Alive());
+  CheckFound(Boxes, report->Mac);
+  if (const uint64_t fingerprint = FullReportFingerprint(Datagram)) Seen.try_emplace(fingerprint, *report);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -97,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   boxes->AddTyx2()->SetIP(kLoopbackBase | 5);
   boxes->AddTyx2();
 
+  TSeenReports seen;
+  std::vector<uint8_t> lastStatus;
+  uint32_t lastSource = 0;
   fuzz::TFuzzInput in(Data, Size);
   for (int step = 0; step < kMaxSteps && !in.Empty(); ++step) {
     const uint8_t kind = in.Byte();
@@ -104,14 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     switch (kind % Step_Count) {
       case Step_Status: {
         const auto datagram = in.Piece(kTyxReceiveBufferSize);
-        TCustomTyxBox* box = boxes->HandleStatusDatagram(datagram, source);
-        const std::optional<TTyxStatusReport> report = ParseStatusReport(datagram, source);
-        VELA_FUZZ_CHECK((box != nullptr) == report.has_value());
-        if (!box) break;
-        VELA_FUZZ_CHECK(boxes->IsOwnBox(box) && box->Alive());
-        CheckFound(*boxes, report->Mac);
+        lastStatus.assign(datagram.begin(), datagram.end());
+        lastSource = source;
+        HandleStatus(*boxes, datagram, source, seen);
         break;
       }
+      case Step_Repeat: HandleStatus(*boxes, lastStatus, lastSource, seen); break;
       case Step_Announcement: {
         const auto datagram = in.Piece(kTyxReceiveBufferSize);
         TCustomTyxBox* box = boxes->HandleAnnouncementDatagram(datagram, source);
@@ -135,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       case Step_ShowColumns: ShowColumns(*boxes); break;
       case Step_WriteField: WriteField(*boxes, in); break;
     }
+    CheckHeldReports(*boxes, seen);
   }
   FreeObj(boxes);
   SetDeviceClock({});

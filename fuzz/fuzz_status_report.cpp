@@ -1,6 +1,7 @@
 // Status report parser: any datagram either names no box or gives a report
 // whose fields agree with the datagram, and a report rebuilt from what was
-// read parses back to the same fields.
+// read parses back to the same fields; only full-length reports have a
+// fingerprint.
 #include <algorithm>
 
 #include "FuzzSupport.h"
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const uint16_t type = Size >= 2 ? static_cast<uint16_t>(Data[0] | (Data[1] << 8)) : 0;
   const bool isReport = Size >= kTyxReportHeaderSize && ReportPortCount(type) > 0;
   VELA_FUZZ_CHECK(report.has_value() == isReport);
+  // Only a report of at least its type's full length has a fingerprint.
+  const size_t full = type == RT_TwoPortBox ? kTyxReportSize1 : kTyxReportSize101;
+  VELA_FUZZ_CHECK((FullReportFingerprint(datagram) != 0) == (isReport && Size >= full));
   if (!report) return 0;
 
   VELA_FUZZ_CHECK(report->SenderIp == kSender && report->Length == Size);

@@ -259,6 +259,9 @@ void TTyxBox::SetMaxMin(int Min1, int Max1, int Min2, int Max2) {
 
 bool TTyxBox::TakeStatusReport(const TTyxStatusReport& Report) {
   if (!Report.HasPorts) return false;
+  // The box may no longer hold the report it kept the fingerprint of; the
+  // manager keeps this one's after a take that changed nothing.
+  ForgetReportFingerprint();
   bool changed = false;
   const size_t count = std::min(fTyxPorts.size(), Report.Ports.size());
   // Records are written only where they differ: most reports change nothing.

@@ -140,33 +140,41 @@ TEST_F(TyxBoxesTest, ARepeatedReportKeepsTheBoxAliveAndAnyLocalChangeMakesItBeTa
   const uint32_t ip = kIp(127, 0, 0, 2);
   struct Case {
     const char* What;
-    std::function<void(TTyxBox&)> Change;
+    std::function<void(TTyxBox&, TTyxBoxes&)> Change;
     std::function<bool(const TTyxBox&)> PutRight;
     uint32_t NextIp;
   };
   const Case cases[] = {
-      {"renamed here", [](TTyxBox& b) { b.SetName(QStringLiteral("Here")); },
+      {"renamed here", [](TTyxBox& b, TTyxBoxes&) { b.SetName(QStringLiteral("Here")); },
        [](const TTyxBox& b) { return b.NameIfName() == QStringLiteral("A"); }, ip},
-      {"pending port edit", [](TTyxBox& b) { b.SetPortUniverse(0, 9); },
+      {"pending port edit", [](TTyxBox& b, TTyxBoxes&) { b.SetPortUniverse(0, 9); },
        [](const TTyxBox& b) { return b.PendingSetup(0)->Universe == 3 && !b.DirtyOnNext(); }, ip},
-      {"pending setups discarded", [](TTyxBox& b) { b.DiscardPendingSetups(); },
+      {"pending setups discarded", [](TTyxBox& b, TTyxBoxes&) { b.DiscardPendingSetups(); },
        [](const TTyxBox& b) { return b.PendingSetup(1)->Universe == 3; }, ip},
-      {"firmware", [](TTyxBox& b) { b.SetSVersion({0, 0, 0, 1}); },
+      {"firmware", [](TTyxBox& b, TTyxBoxes&) { b.SetSVersion({0, 0, 0, 1}); },
        [](const TTyxBox& b) { return b.SVersion() == TFirmVer{0, 0, 6, 1}; }, ip},
-      {"default address", [](TTyxBox& b) { b.SetDefaultIp(kIp(127, 9, 9, 9)); },
+      {"default address", [](TTyxBox& b, TTyxBoxes&) { b.SetDefaultIp(kIp(127, 9, 9, 9)); },
        [](const TTyxBox& b) { return b.DefaultIp() == kIp(10, 0, 0, 9); }, ip},
-      {"default mask", [](TTyxBox& b) { b.SetDefaultMask(0); },
+      {"default mask", [](TTyxBox& b, TTyxBoxes&) { b.SetDefaultMask(0); },
        [](const TTyxBox& b) { return b.DefaultMask() == kIp(255, 0, 0, 0); }, ip},
-      {"DHCP", [](TTyxBox& b) { b.SetUseDHCP(1); }, [](const TTyxBox& b) { return b.UseDHCP() == 0; }, ip},
-      {"LEDs", [](TTyxBox& b) { b.SetLedsLevel(5); }, [](const TTyxBox& b) { return b.LedsLevel() == 0; }, ip},
-      {"need reboot", [](TTyxBox& b) { b.SetNeedReboot(true); },
+      {"DHCP", [](TTyxBox& b, TTyxBoxes&) { b.SetUseDHCP(1); }, [](const TTyxBox& b) { return b.UseDHCP() == 0; }, ip},
+      {"LEDs", [](TTyxBox& b, TTyxBoxes&) { b.SetLedsLevel(5); }, [](const TTyxBox& b) { return b.LedsLevel() == 0; }, ip},
+      {"need reboot", [](TTyxBox& b, TTyxBoxes&) { b.SetNeedReboot(true); },
        [](const TTyxBox& b) { return !b.NeedReboot(); }, ip},
-      {"debug word", [](TTyxBox& b) { b.SetDebug1(7); }, [](const TTyxBox& b) { return b.Debug1() == 0; }, ip},
-      {"refused edit", [](TTyxBox& b) { b.SetDirtyOnNext(true); },
+      {"debug word", [](TTyxBox& b, TTyxBoxes&) { b.SetDebug1(7); }, [](const TTyxBox& b) { return b.Debug1() == 0; }, ip},
+      {"refused edit", [](TTyxBox& b, TTyxBoxes&) { b.SetDirtyOnNext(true); },
        [](const TTyxBox& b) { return !b.DirtyOnNext(); }, ip},
-      {"went silent", [](TTyxBox& b) { b.SetAlive(false); },
+      {"went silent", [](TTyxBox& b, TTyxBoxes&) { b.SetAlive(false); },
        [](const TTyxBox& b) { return b.Alive() && b.SetupReceived; }, ip},
-      {"moved", [](TTyxBox&) {}, [](const TTyxBox& b) { return b.IP() == kIp(127, 0, 0, 3); }, kIp(127, 0, 0, 3)},
+      {"moved", [](TTyxBox&, TTyxBoxes&) {}, [](const TTyxBox& b) { return b.IP() == kIp(127, 0, 0, 3); }, kIp(127, 0, 0, 3)},
+      {"another report taken",
+       [&](TTyxBox&, TTyxBoxes& m) { m.HandleStatusDatagram(Span(Report(RT_TwoPortBox, Mac(0x10, 1), "A", 4)), ip); },
+       [](const TTyxBox& b) { return b.PortUniverse(0) == 3; }, ip},
+      {"a short report taken",
+       [&](TTyxBox&, TTyxBoxes& m) {
+         m.HandleStatusDatagram(Span(Report(RT_TwoPortBox, Mac(0x10, 1), "A", 4).left(140)), ip);
+       },
+       [](const TTyxBox& b) { return b.PortUniverse(1) == 3; }, ip},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -183,11 +191,12 @@ TEST_F(TyxBoxesTest, ARepeatedReportKeepsTheBoxAliveAndAnyLocalChangeMakesItBeTa
     EXPECT_EQ(box->LastSeen(), fClock.Now()) << "a repeat still stamps the box alive";
     EXPECT_EQ(told, 0);
 
-    c.Change(*box);
+    c.Change(*box, *boxes.Ptr);
+    const uint64_t handled = boxes.Ptr->StatusDatagrams();
     EXPECT_EQ(feed(c.NextIp), box);
     EXPECT_TRUE(c.PutRight(*box));
     EXPECT_EQ(boxes.Ptr->BoxCount(), 1);
-    EXPECT_EQ(boxes.Ptr->StatusDatagrams(), 4u);
+    EXPECT_EQ(boxes.Ptr->StatusDatagrams(), handled + 1);
     // Once the box holds the report again, its repeats take the short way.
     feed(c.NextIp);
     EXPECT_NE(box->ReportFingerprint(), 0u);
