@@ -138,6 +138,7 @@ TEST_F(TyxBoxesTest, ARepeatedReportKeepsTheBoxAliveAndAnyLocalChangeMakesItBeTa
   // changed the box since must still be put right by the next repeat.
   const QByteArray report = Report(RT_TwoPortBox, Mac(0x10, 1), "A", 3);
   const uint32_t ip = kIp(127, 0, 0, 2);
+  const TTyxStatusReport sent = *ParseStatusReport(report);
   struct Case {
     const char* What;
     std::function<void(TTyxBox&, TTyxBoxes&)> Change;
@@ -152,11 +153,11 @@ TEST_F(TyxBoxesTest, ARepeatedReportKeepsTheBoxAliveAndAnyLocalChangeMakesItBeTa
       {"pending setups discarded", [](TTyxBox& b, TTyxBoxes&) { b.DiscardPendingSetups(); },
        [](const TTyxBox& b) { return b.PendingSetup(1)->Universe == 3; }, ip},
       {"firmware", [](TTyxBox& b, TTyxBoxes&) { b.SetSVersion({0, 0, 0, 1}); },
-       [](const TTyxBox& b) { return b.SVersion() == TFirmVer{0, 0, 6, 1}; }, ip},
+       [&](const TTyxBox& b) { return b.SVersion() == sent.SVersion; }, ip},
       {"default address", [](TTyxBox& b, TTyxBoxes&) { b.SetDefaultIp(kIp(127, 9, 9, 9)); },
-       [](const TTyxBox& b) { return b.DefaultIp() == kIp(10, 0, 0, 9); }, ip},
+       [&](const TTyxBox& b) { return b.DefaultIp() == sent.DefaultIp; }, ip},
       {"default mask", [](TTyxBox& b, TTyxBoxes&) { b.SetDefaultMask(0); },
-       [](const TTyxBox& b) { return b.DefaultMask() == kIp(255, 0, 0, 0); }, ip},
+       [&](const TTyxBox& b) { return b.DefaultMask() == sent.DefaultMask; }, ip},
       {"DHCP", [](TTyxBox& b, TTyxBoxes&) { b.SetUseDHCP(1); }, [](const TTyxBox& b) { return b.UseDHCP() == 0; }, ip},
       {"LEDs", [](TTyxBox& b, TTyxBoxes&) { b.SetLedsLevel(5); }, [](const TTyxBox& b) { return b.LedsLevel() == 0; }, ip},
       {"need reboot", [](TTyxBox& b, TTyxBoxes&) { b.SetNeedReboot(true); },
