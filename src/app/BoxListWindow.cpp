@@ -126,9 +126,9 @@ void TBasicVelaAppForm1::SetUpBoxList() {
   addAction(Identify1);
   connect(Identify1, &QAction::triggered, this, &TBasicVelaAppForm1::IdentifySelected);
 
-  // The status bar counts the boxes and names the network interface; the
-  // alive states change with the manager's one-second tick, so it follows
-  // at the same pace.
+  // The status bar counts the boxes and names the network interface. It
+  // follows the manager's one-second tick (alive states change with it), and
+  // a box found, gone silent, back or changed shows in it at once.
   CountsLabel = new QLabel(this);
   CountsLabel->setObjectName(QStringLiteral("BoxCounts"));
   ProblemsLabel = new QLabel(this);
@@ -147,6 +147,14 @@ void TBasicVelaAppForm1::SetUpBoxList() {
   timer->setInterval(1000);
   connect(timer, &QTimer::timeout, this, &TBasicVelaAppForm1::UpdateStatusBar);
   timer->start();
+  if (fBoxes) {
+    // One update for all the events of a pass through the event loop.
+    auto* soon = new QTimer(this);
+    soon->setSingleShot(true);
+    soon->setInterval(0);
+    connect(soon, &QTimer::timeout, this, &TBasicVelaAppForm1::UpdateStatusBar);
+    connect(&fBoxes->Events(), &TTyxBoxEvents::BoxEvent, soon, qOverload<>(&QTimer::start));
+  }
   UpdateStatusBar();
 }
 

@@ -462,6 +462,10 @@ TEST_F(BoxListView, TheStatusBarCountsTheBoxesAndNamesTheInterface) {
   for (int i = 0; i < 3; ++i) restart += Cell(RowOfBox(i), "Status") == "Save Changes" ? 1 : 0;
   const QString counts =
       QStringLiteral("3 boxes \u00B7 3 alive \u00B7 0 not alive \u00B7 %1 need restart").arg(restart);
+  // The boxes count as soon as they are listed, not only at the next tick.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Window().CountsLabel->text().startsWith(QStringLiteral("3 boxes \u00B7 3 alive")))
+      << Window().CountsLabel->text().toStdString();
   EXPECT_TRUE(WaitUntil([&] { return Window().CountsLabel->text() == counts; }, 2500))
       << Window().CountsLabel->text().toStdString();
   EXPECT_TRUE(Window().CountsLabel->isVisible());
