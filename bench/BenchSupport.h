@@ -1,9 +1,13 @@
 #pragma once
 // What the benchmarks measure with: the process's CPU time and its resident
-// memory.
+// memory, and the share of a core a periodic task takes in the event loop.
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <ctime>
+#include <functional>
 
 namespace vela::bench {
 
@@ -25,6 +29,25 @@ inline long RssKb() {
     return ok ? kb : -1;
   }
   return -1;
+}
+
+// The share of a core (1.0: all of it) the process uses while the event loop
+// runs for DurationMs with Tick on a timer every IntervalMs.
+inline double CoreShareWhileTicking(const std::function<void()>& Tick, int IntervalMs, int DurationMs,
+                                    Qt::TimerType Type = Qt::CoarseTimer) {
+  QTimer timer;
+  timer.setTimerType(Type);
+  timer.setInterval(IntervalMs);
+  QObject::connect(&timer, &QTimer::timeout, Tick);
+  QEventLoop loop;
+  QTimer::singleShot(DurationMs, &loop, &QEventLoop::quit);
+  const double cpu = CpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+  timer.start();
+  loop.exec();
+  timer.stop();
+  return (CpuSeconds() - cpu) * 1000.0 / static_cast<double>(wall.elapsed());
 }
 
 }  // namespace vela::bench

@@ -39,6 +39,7 @@ using namespace vela;
 
 namespace {
 
+using vela::bench::CoreShareWhileTicking;
 using vela::bench::CpuSeconds;
 
 constexpr int kObjects = 1000;
@@ -86,20 +87,7 @@ VELA_CLASS_IMPL(TBenchBox, TRealTime)
 
 // Runs the event loop for a second while Tick runs every 10 ms; returns the
 // CPU seconds used.
-double CpuForOneSecond(const std::function<void()>& Tick) {
-  QTimer timer;
-  timer.setInterval(10);
-  QObject::connect(&timer, &QTimer::timeout, Tick);
-  QEventLoop loop;
-  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-  const double cpu = CpuSeconds();
-  QElapsedTimer wall;
-  wall.start();
-  timer.start();
-  loop.exec();
-  timer.stop();
-  return (CpuSeconds() - cpu) * 1000.0 / static_cast<double>(wall.elapsed());
-}
+double CpuForOneSecond(const std::function<void()>& Tick) { return CoreShareWhileTicking(Tick, 10, 1000); }
 
 double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 

@@ -36,6 +36,7 @@ using namespace vela;
 
 namespace {
 
+using vela::bench::CoreShareWhileTicking;
 using vela::bench::CpuSeconds;
 
 constexpr int kFrames = 200;
@@ -51,19 +52,7 @@ double CpuPerFrame(const std::function<void()>& Frame) {
 
 // Percent of a core while Frame runs kRate times a second for two seconds.
 double CpuAtRate(const std::function<void()>& Frame) {
-  QTimer timer;
-  timer.setTimerType(Qt::PreciseTimer);
-  timer.setInterval(1000 / kRate);
-  QObject::connect(&timer, &QTimer::timeout, Frame);
-  QEventLoop loop;
-  QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-  const double cpu = CpuSeconds();
-  QElapsedTimer wall;
-  wall.start();
-  timer.start();
-  loop.exec();
-  timer.stop();
-  return (CpuSeconds() - cpu) * 1000.0 * 100.0 / static_cast<double>(wall.elapsed());
+  return 100.0 * CoreShareWhileTicking(Frame, 1000 / kRate, 2000, Qt::PreciseTimer);
 }
 
 // New levels for every channel of every block: all of them differ from the

@@ -23,19 +23,6 @@ QString ProtocolText(bool Output, int Protocol) {
   return name.isEmpty() || name == QLatin1String("*") ? QStringLiteral("protocol %1").arg(Protocol) : name;
 }
 
-// The settings of any box: an uninitialised one has no ports, LEDs or web flag.
-TTyxBoxSettings SettingsOf(const TCustomTyxBox& Box) {
-  if (Box.InheritsFrom(TTyxBox::StaticClass())) return TTyxBoxSettings::Confirmed(static_cast<const TTyxBox&>(Box));
-  TTyxBoxSettings s;
-  s.Kind = Box.BoxKind();
-  s.Mac = Box.BoxMac();
-  s.Name = Box.NameIfName();
-  s.DefaultIp = Box.DefaultIp();
-  s.DefaultMask = Box.DefaultMask();
-  s.UseDHCP = Box.UseDHCP();
-  return s;
-}
-
 QSet<QString> FieldNames(const TTyxFieldChanges& Changes) {
   QSet<QString> names;
   for (const TTyxFieldChange& c : Changes) names.insert(c.Field);
@@ -56,7 +43,7 @@ std::optional<bool> ParseOnOff(const QString& Text) {
 }
 
 TBoxEdit::TBoxEdit(TTyxBoxes& Boxes, TCustomTyxBox& Box) : fBoxes(Boxes), fMac(Box.BoxMac()) {
-  fBefore = SettingsOf(Box);
+  fBefore = TTyxBoxSettings::Of(Box);
   if (TTyxBox* full = FullBox()) {
     full->HoldSetup();
     fHeld = true;
@@ -222,7 +209,7 @@ bool TBoxEdit::SetIpSettings(const QString& Ip, const QString& Mask, int Dhcp, Q
 TTyxFieldChanges TBoxEdit::Changes() const {
   TCustomTyxBox* box = Box();
   if (!box) return {};
-  const TTyxBoxSettings now = SettingsOf(*box);
+  const TTyxBoxSettings now = TTyxBoxSettings::Of(*box);
   TTyxBoxSettings want = now;
   if (const TTyxBox* full = FullBox(); full && !fSent) want.Ports = TTyxBoxSettings::Pending(*full).Ports;
   if (fSent) want.Ports = fWanted;
@@ -273,7 +260,7 @@ TTyxFieldChanges TBoxEdit::Outstanding() const {
   if (!box) return {{QStringLiteral("box"), QStringLiteral("gone"), QStringLiteral("reporting")}};
   if (fRestarting && (box->ReBooting() || !box->Alive()))
     return {{QStringLiteral("restart"), QStringLiteral("restarting"), QStringLiteral("heard again")}};
-  const TTyxBoxSettings now = SettingsOf(*box);
+  const TTyxBoxSettings now = TTyxBoxSettings::Of(*box);
   TTyxFieldChanges out;
   // The port fields asked for that the box does not report yet.
   const size_t ports = std::min(now.Ports.size(), std::min(fWanted.size(), fBefore.Ports.size()));

@@ -11,7 +11,8 @@ namespace vela {
 
 namespace {
 
-TTyxBoxSettings Snapshot(const TTyxBox& Box, bool Pending) {
+// What every box has, an uninitialised one too.
+TTyxBoxSettings CommonSettings(const TCustomTyxBox& Box) {
   TTyxBoxSettings s;
   s.Kind = Box.BoxKind();
   s.Mac = Box.BoxMac();
@@ -20,6 +21,11 @@ TTyxBoxSettings Snapshot(const TTyxBox& Box, bool Pending) {
   s.DefaultIp = Box.DefaultIp();
   s.DefaultMask = Box.DefaultMask();
   s.UseDHCP = Box.UseDHCP();
+  return s;
+}
+
+TTyxBoxSettings Snapshot(const TTyxBox& Box, bool Pending) {
+  TTyxBoxSettings s = CommonSettings(Box);
   s.LedsLevel = Box.LedsLevel();
   s.WebDisabled = Box.WebDisabled();
   s.NeedReboot = Box.NeedReboot();
@@ -77,6 +83,11 @@ bool Quoted(const QString& Field) {
 TTyxBoxSettings TTyxBoxSettings::Confirmed(const TTyxBox& Box) { return Snapshot(Box, false); }
 
 TTyxBoxSettings TTyxBoxSettings::Pending(const TTyxBox& Box) { return Snapshot(Box, true); }
+
+TTyxBoxSettings TTyxBoxSettings::Of(const TCustomTyxBox& Box) {
+  if (Box.InheritsFrom(TTyxBox::StaticClass())) return Confirmed(static_cast<const TTyxBox&>(Box));
+  return CommonSettings(Box);
+}
 
 bool UniverseCountsFromOne(TTyxProts Protocol) { return Protocol != tyxp_ArtNet; }
 

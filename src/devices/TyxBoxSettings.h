@@ -14,6 +14,7 @@
 
 namespace vela {
 
+class TCustomTyxBox;
 class TTyxBox;
 
 struct TTyxBoxSettings {
@@ -33,6 +34,9 @@ struct TTyxBoxSettings {
   static TTyxBoxSettings Confirmed(const TTyxBox& Box);
   // The same with the pending port setups: what the box is being asked for.
   static TTyxBoxSettings Pending(const TTyxBox& Box);
+  // Any box: Confirmed for a full box; an uninitialised one has no ports,
+  // LEDs, web flag or need-reboot flag.
+  static TTyxBoxSettings Of(const TCustomTyxBox& Box);
 
   bool operator==(const TTyxBoxSettings&) const = default;
 };

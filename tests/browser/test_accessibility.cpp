@@ -15,18 +15,26 @@ using namespace vela::testing;
 
 namespace {
 
-class AccessibilityTest : public BrowserTest {};
+class AccessibilityTest : public BrowserTest {
+ protected:
+  // A list with columns over a plain device, a rich one and a sensor: three
+  // rows with column sets of their own.
+  TVelaBrowser* ListOfThreeColumnSets() {
+    TFolder* root = SNew<TFolder>(QStringLiteral("root"));
+    roots.push_back(root);
+    root->SInsert(SNew<TDevice>(QStringLiteral("plain"), std::vector<int>{0}));
+    root->SInsert(SNew<TDevice>(QStringLiteral("rich"), std::vector<int>{1, 1}));
+    root->SInsert(SNew<TSensor>(QStringLiteral("sensor")));
+    TVelaBrowser* b = NewBrowser(1000, 300);
+    b->SetAsListView(true);
+    b->SetWithColumns(true);
+    b->SetRootObject(root);
+    return b;
+  }
+};
 
 TEST_F(AccessibilityTest, EveryHeaderAndEveryCellOfEveryVisibleRowIsRead) {
-  TFolder* root = SNew<TFolder>(QStringLiteral("root"));
-  roots.push_back(root);
-  root->SInsert(SNew<TDevice>(QStringLiteral("plain"), std::vector<int>{0}));
-  root->SInsert(SNew<TDevice>(QStringLiteral("rich"), std::vector<int>{1, 1}));
-  root->SInsert(SNew<TSensor>(QStringLiteral("sensor")));
-  TVelaBrowser* b = NewBrowser(1000, 300);
-  b->SetAsListView(true);
-  b->SetWithColumns(true);
-  b->SetRootObject(root);
+  TVelaBrowser* b = ListOfThreeColumnSets();
   ClickCell(b, b->Model()->index(1, 0));
   TBrowserView* v = b->TreeView();
   TBrowserModel* m = b->Model();
@@ -113,15 +121,7 @@ QString Spoken(QAccessibleInterface* Cell) {
 }
 
 TEST_F(AccessibilityTest, EveryCellIsReadUnderItsOwnRowsTitleNotTheFocusedRows) {
-  TFolder* root = SNew<TFolder>(QStringLiteral("root"));
-  roots.push_back(root);
-  root->SInsert(SNew<TDevice>(QStringLiteral("plain"), std::vector<int>{0}));
-  root->SInsert(SNew<TDevice>(QStringLiteral("rich"), std::vector<int>{1, 1}));
-  root->SInsert(SNew<TSensor>(QStringLiteral("sensor")));
-  TVelaBrowser* b = NewBrowser(1000, 300);
-  b->SetAsListView(true);
-  b->SetWithColumns(true);
-  b->SetRootObject(root);
+  TVelaBrowser* b = ListOfThreeColumnSets();
   ClickCell(b, b->Model()->index(0, 0));  // the header shows the plain device's titles
   TBrowserView* v = b->TreeView();
   TBrowserModel* m = b->Model();
