@@ -35,6 +35,29 @@ TLParam Param(TSFieldKind kind, uint32_t id, TLpEditModes modes = {LPE_Edit}) {
   return p;
 }
 
+// Which editor kind the factory picks for a field kind, down to the kinds that get none.
+struct TEditorKindCase {
+  TSFieldKind kind;
+  TEditorKind editor;
+};
+
+class EditorKindTest : public ::testing::TestWithParam<TEditorKindCase> {};
+
+TEST_P(EditorKindTest, KindChoosesTheEditor) { EXPECT_EQ(EditorKindFor(GetParam().kind), GetParam().editor); }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EditorKindTest,
+                         ::testing::Values(TEditorKindCase{FK_Text, TEditorKind::TextEdit},
+                                           TEditorKindCase{FK_Word, TEditorKind::TextEdit},
+                                           TEditorKindCase{FK_TimeDate, TEditorKind::TextEdit},
+                                           TEditorKindCase{FK_ShortInt, TEditorKind::TextEdit},
+                                           TEditorKindCase{FK_WordKind, TEditorKind::ChoiceList},
+                                           TEditorKindCase{FK_PackedPalettes, TEditorKind::ChoiceList},
+                                           TEditorKindCase{FK_ByteBits, TEditorKind::CheckList},
+                                           TEditorKindCase{Fk_LongBits, TEditorKind::CheckList},
+                                           TEditorKindCase{FK_Date, TEditorKind::Calendar},
+                                           TEditorKindCase{FK_Bool, TEditorKind::None},
+                                           TEditorKindCase{FK_Color, TEditorKind::None}));
+
 // Which control the operator gets for a field kind, bound to the cell's object.
 struct TKindCase {
   TSFieldKind kind;
