@@ -268,8 +268,10 @@ int RunRestore(TCliSession& S) {
     return kExitRefused;
   }
 
+  // First every box is found and planned; only when none is refused is
+  // anything sent (exit 2 means nothing was sent).
   int result = kExitOk;
-  std::vector<std::pair<std::unique_ptr<TBoxEdit>, QString>> sent;
+  std::vector<std::pair<std::unique_ptr<TBoxEdit>, QString>> planned;
   for (const auto& [backup, selector] : plan) {
     TTyxBox* box = S.WaitForFullBox(selector);
     if (!box) {
@@ -294,19 +296,29 @@ int RunRestore(TCliSession& S) {
       result = kExitRefused;
       continue;
     }
+    planned.emplace_back(std::move(edit), label);
+  }
+  const bool send = o.Yes && result == kExitOk;
+  std::vector<std::pair<TBoxEdit*, QString>> sent;
+  for (const auto& [edit, label] : planned) {
     const TTyxFieldChanges changes = edit->Changes();
     if (changes.empty()) {
       S.Out() << label << ": as in the backup" << Qt::endl;
       continue;
     }
     PrintChanges(S.Out(), label, changes);
-    if (!o.Yes) {
+    if (o.Yes && !send) {
+      S.Out() << label << ": not sent (another box of the backup was refused)" << Qt::endl;
+      continue;
+    }
+    if (!send) {
       if (!o.DryRun) S.Out() << label << ": not sent (add --yes to send these changes)" << Qt::endl;
       continue;
     }
     edit->Send();
-    sent.emplace_back(std::move(edit), label);
+    sent.emplace_back(edit.get(), label);
   }
+  // The edits not sent are discarded as they end.
   for (const auto& [edit, label] : sent) {
     const int confirmed = Confirm(S, *edit, label);
     if (confirmed != kExitOk && result == kExitOk) result = confirmed;

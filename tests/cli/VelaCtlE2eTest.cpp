@@ -2,6 +2,7 @@
 // refused, unconfirmed), backup and restore onto another box, watch.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,6 +157,41 @@ TEST_F(VelaCtlTest, ABackupRestoredOntoAnotherBoxMakesItsSettingsEqual) {
   // Nothing is left to restore.
   const TRun again = Run({"restore", file, "--to", MacOf(1), "--dry-run"});
   EXPECT_TRUE(again.Out.contains(QStringLiteral("as in the backup"))) << again.Out.toStdString();
+}
+
+TEST_F(VelaCtlTest, ARestoreWithOneBoxRefusedSendsNothingToTheOthers) {
+  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  ASSERT_TRUE(StartSim({E_Tyx2_10}, 2));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("show.json"));
+  ASSERT_EQ(Run({"backup", MacOf(0), MacOf(1), "-o", file}).Rc, kExitOk);
+  // The first box would get a new name, the second a name it cannot store.
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+  f.close();
+  QJsonArray boxes = root[QStringLiteral("boxes")].toArray();
+  ASSERT_EQ(boxes.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    QJsonObject b = boxes[i].toObject();
+    const bool first = b[QStringLiteral("mac")].toString() == MacOf(0);
+    b[QStringLiteral("name")] = first ? QStringLiteral("Renamed") : QString(32, 'x');
+    boxes[i] = b;
+  }
+  root[QStringLiteral("boxes")] = boxes;
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(QJsonDocument(root).toJson());
+  f.close();
+  const QString name = SimBox(0).Name;
+
+  const TRun run = Run({"restore", file, "--yes"});
+  EXPECT_EQ(run.Rc, kExitRefused) << run.Out.toStdString() << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("at most 31 characters"))) << run.Err.toStdString();
+  EXPECT_TRUE(run.Out.contains(QStringLiteral("not sent (another box of the backup was refused)")))
+      << run.Out.toStdString();
+  WaitUntil([] { return false; }, 300);
+  EXPECT_TRUE(Commands.empty());
+  EXPECT_EQ(SimBox(0).Name, name);
 }
 
 TEST_F(VelaCtlTest, WatchTellsAFoundBoxAndOneThatWentSilent) {
