@@ -193,6 +193,9 @@ std::optional<std::vector<TBackupBox>> ReadBackup(const QByteArray& Json, QStrin
       }
     }
     if (!kindKnown) return fail(where + QStringLiteral(".kind: TYX2-10, TYX2-10/100 or TYX8"));
+    // A field left out would restore a default (no name, LEDs off...).
+    for (const char* key : {"name", "dhcp", "leds", "web"})
+      if (o.value(QLatin1String(key)).isUndefined()) return fail(where + '.' + key + QStringLiteral(": missing"));
     const QStringList version = o.value(QStringLiteral("firmware")).toString().split(QLatin1Char('.'));
     if (version.size() == 4) {
       // The text shows the last wire byte first.

@@ -149,6 +149,32 @@ TEST(CliBackupTest, ABackupReadsBackAndNamedFieldsOverrideTheRecord) {
     EXPECT_FALSE(ReadBackup(edit(c.Key, c.Value), &error)) << c.Key;
     EXPECT_EQ(error, QLatin1String(c.Error));
   }
+  // The box's own fields: none left out (it would restore a default).
+  auto editBox = [&](const char* Key, const QJsonValue& Value) {
+    QJsonObject r = root;
+    QJsonArray boxes = r[QStringLiteral("boxes")].toArray();
+    QJsonObject b = boxes[0].toObject();
+    b.insert(QLatin1String(Key), Value);  // Undefined removes the key
+    boxes[0] = b;
+    r[QStringLiteral("boxes")] = boxes;
+    return QJsonDocument(r).toJson();
+  };
+  const struct {
+    const char* Key;
+    QJsonValue Value;
+    const char* Error;
+  } badBox[] = {
+      {"name", QJsonValue::Undefined, "boxes[0].name: missing"},
+      {"dhcp", QJsonValue::Undefined, "boxes[0].dhcp: missing"},
+      {"leds", QJsonValue::Undefined, "boxes[0].leds: missing"},
+      {"web", QJsonValue::Undefined, "boxes[0].web: missing"},
+  };
+  for (const auto& c : badBox) {
+    QString error;
+    EXPECT_FALSE(ReadBackup(editBox(c.Key, c.Value), &error)) << c.Key;
+    EXPECT_EQ(error, QLatin1String(c.Error));
+  }
+  ASSERT_TRUE(ReadBackup(editBox("name", QString()), nullptr));  // an empty name is a name
   QString error;
   EXPECT_FALSE(ReadBackup("[1, 2]", &error));
   EXPECT_TRUE(error.startsWith(QStringLiteral("not a velactl backup")));
