@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "devices/TyxBox.h"
 #include "platform/CodePages.h"
@@ -54,8 +55,9 @@ class TReader {
   std::optional<int> Int(const QJsonObject& O, const char* Key, const QString& Where, int Min, int Max) {
     const QJsonValue v = O.value(QLatin1String(Key));
     if (v.isUndefined()) return std::nullopt;
+    // The range and wholeness on the double: a cast of one beyond int is undefined.
     const double d = v.toDouble(-1);
-    if (!v.isDouble() || d != static_cast<int>(d) || d < Min || d > Max) {
+    if (!v.isDouble() || d < Min || d > Max || d != std::trunc(d)) {
       Fail(Where + '.' + Key, QStringLiteral("a whole number from %1 to %2").arg(Min).arg(Max));
       return std::nullopt;
     }

@@ -143,13 +143,16 @@ TEST(CliBackupTest, ABackupReadsBackAndNamedFieldsOverrideTheRecord) {
       {"protocol", "Morse", "boxes[0].ports[0].protocol: unknown \"Morse\""},
       {"record", "00ff", "boxes[0].ports[0].record: 59 bytes in hexadecimal"},
       {"unicastIp", "10.0.0.256", "boxes[0].ports[0].unicastIp: a dotted IPv4 address"},
+      {"universe", 1e12, "boxes[0].ports[0].universe: a whole number from 0 to 65535"},
+      {"universe", 2.5, "boxes[0].ports[0].universe: a whole number from 0 to 65535"},
+      {"speed", -1e12, "boxes[0].ports[0].speed: a whole number from 0 to 255"},
   };
   for (const auto& c : bad) {
     QString error;
     EXPECT_FALSE(ReadBackup(edit(c.Key, c.Value), &error)) << c.Key;
     EXPECT_EQ(error, QLatin1String(c.Error));
   }
-  // The box's own fields: none left out (it would restore a default).
+  // The box's own fields: none left out (it would restore a default), none beyond its range.
   auto editBox = [&](const char* Key, const QJsonValue& Value) {
     QJsonObject r = root;
     QJsonArray boxes = r[QStringLiteral("boxes")].toArray();
@@ -168,6 +171,7 @@ TEST(CliBackupTest, ABackupReadsBackAndNamedFieldsOverrideTheRecord) {
       {"dhcp", QJsonValue::Undefined, "boxes[0].dhcp: missing"},
       {"leds", QJsonValue::Undefined, "boxes[0].leds: missing"},
       {"web", QJsonValue::Undefined, "boxes[0].web: missing"},
+      {"dhcp", 1e12, "boxes[0].dhcp: a whole number from 0 to 9"},
   };
   for (const auto& c : badBox) {
     QString error;
