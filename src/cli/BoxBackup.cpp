@@ -125,15 +125,6 @@ std::optional<TOnePortSetup> ReadPort(TReader& R, const QJsonObject& O, const QS
   return s;
 }
 
-std::optional<TEmac> ReadMac(const QString& Text) {
-  static const QRegularExpression kMac(QStringLiteral("^([0-9A-Fa-f]{2}[:-]?){5}[0-9A-Fa-f]{2}$"));
-  if (!kMac.match(Text.trimmed()).hasMatch()) return std::nullopt;
-  const QByteArray bytes = QByteArray::fromHex(Text.trimmed().remove(':').remove('-').toLatin1());
-  TEmac mac{};
-  std::copy(bytes.begin(), bytes.end(), mac.begin());
-  return mac;
-}
-
 }  // namespace
 
 QJsonDocument BackupDocument(const std::vector<TBackupBox>& Boxes, const QString& Created) {
@@ -184,7 +175,7 @@ std::optional<std::vector<TBackupBox>> ReadBackup(const QByteArray& Json, QStrin
     const QString where = QStringLiteral("boxes[%1]").arg(i);
     TBackupBox box;
     TTyxBoxSettings& s = box.Settings;
-    const std::optional<TEmac> mac = ReadMac(o.value(QStringLiteral("mac")).toString());
+    const std::optional<TEmac> mac = ParseMac(o.value(QStringLiteral("mac")).toString());
     if (!mac) return fail(where + QStringLiteral(".mac: a MAC address"));
     s.Mac = *mac;
     bool kindKnown = false;

@@ -14,17 +14,6 @@ namespace {
 // One report round of the boxes (they report once a second), and a margin.
 constexpr int kReportRoundMs = 1200;
 
-std::optional<TEmac> ParseMac(const QString& Text) {
-  static const QRegularExpression kMac(
-      QStringLiteral("^([0-9A-Fa-f]{2})[:-]?([0-9A-Fa-f]{2})[:-]?([0-9A-Fa-f]{2})"
-                     "[:-]?([0-9A-Fa-f]{2})[:-]?([0-9A-Fa-f]{2})[:-]?([0-9A-Fa-f]{2})$"));
-  const QRegularExpressionMatch m = kMac.match(Text.trimmed());
-  if (!m.hasMatch()) return std::nullopt;
-  TEmac mac{};
-  for (int i = 0; i < 6; ++i) mac[static_cast<size_t>(i)] = static_cast<uint8_t>(m.captured(i + 1).toUInt(nullptr, 16));
-  return mac;
-}
-
 bool IsShortMac(const QString& Text) {
   static const QRegularExpression kShort(QStringLiteral("^[0-9A-Fa-f]{2}:[0-9A-Fa-f]{2}:[0-9A-Fa-f]{2}$"));
   return kShort.match(Text.trimmed()).hasMatch();

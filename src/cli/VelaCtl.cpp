@@ -247,8 +247,9 @@ int RunRestore(TCliSession& S) {
   std::vector<std::pair<TBackupBox, QString>> plan;  // saved box, selector of the target
   if (!o.From.isEmpty()) {
     std::vector<TBackupBox> picked;
+    const std::optional<TEmac> fromMac = ParseMac(o.From);
     for (const TBackupBox& b : *saved)
-      if (MacText(b.Settings.Mac).compare(o.From, Qt::CaseInsensitive) == 0 || b.Settings.Name == o.From ||
+      if ((fromMac && *fromMac == b.Settings.Mac) || b.Settings.Name == o.From ||
           MacName(b.Settings.Mac).compare(o.From, Qt::CaseInsensitive) == 0)
         picked.push_back(b);
     *saved = picked;

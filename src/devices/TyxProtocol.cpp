@@ -66,6 +66,27 @@ int TyxKindPortCount(TTyxKind kind) {
 
 QString MacText(const TEmac& mac) { return HexPairs(mac); }
 
+std::optional<TEmac> ParseMac(const QString& text) {
+  const QString t = text.trimmed();
+  auto hex = [](QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+  };
+  TEmac mac{};
+  qsizetype i = 0;
+  for (size_t b = 0; b < mac.size(); ++b) {
+    if (b > 0 && i < t.size() && (t[i] == QLatin1Char(':') || t[i] == QLatin1Char('-'))) ++i;
+    if (i + 2 > t.size() || hex(t[i]) < 0 || hex(t[i + 1]) < 0) return std::nullopt;
+    mac[b] = static_cast<uint8_t>(hex(t[i]) * 16 + hex(t[i + 1]));
+    i += 2;
+  }
+  if (i != t.size()) return std::nullopt;
+  return mac;
+}
+
 QString MacName(const TEmac& mac) { return HexPairs(std::span<const uint8_t>(mac).subspan(3)); }
 
 uint32_t SerialNo(const TEmac& mac) {

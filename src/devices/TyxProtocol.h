@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace vela {
@@ -80,6 +81,9 @@ using TEmac = std::array<uint8_t, 6>;  // wire order
 
 // All six bytes as upper-case hexadecimal pairs joined by ":" ("00:1A:2B:3C:4D:5E").
 QString MacText(const TEmac& mac);
+// The MAC of a text as MacText writes it, also with "-" or without separators
+// ("00-1a-2b-3c-4d-5e", "001A2B3C4D5E"); none for anything else.
+std::optional<TEmac> ParseMac(const QString& text);
 // The short MAC text of a box: bytes 3, 4 and 5 only ("3C:4D:5E").
 QString MacName(const TEmac& mac);
 // The box's serial number: bytes 3, 4 and 5 as one big-endian 24-bit number.

@@ -157,6 +157,12 @@ TEST_F(VelaCtlTest, ABackupRestoredOntoAnotherBoxMakesItsSettingsEqual) {
   // Nothing is left to restore.
   const TRun again = Run({"restore", file, "--to", MacOf(1), "--dry-run"});
   EXPECT_TRUE(again.Out.contains(QStringLiteral("as in the backup"))) << again.Out.toStdString();
+  // --from takes the MAC in every form a box selector does.
+  for (const QString& from : {QString(MacOf(0)).replace(':', '-').toLower(), QString(MacOf(0)).remove(':')}) {
+    const TRun picked = Run({"restore", file, "--from", from, "--to", MacOf(1), "--dry-run"});
+    EXPECT_EQ(picked.Rc, kExitOk) << from.toStdString() << ": " << picked.Err.toStdString();
+    EXPECT_TRUE(picked.Out.contains(QStringLiteral("as in the backup"))) << picked.Out.toStdString();
+  }
 }
 
 TEST_F(VelaCtlTest, ARestoreWithOneBoxRefusedSendsNothingToTheOthers) {

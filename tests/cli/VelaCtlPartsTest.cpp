@@ -81,6 +81,22 @@ TEST(CliSelectorTest, ABoxIsNamedByMacShortMacAddressOrName) {
       found.push_back(boxes->SIndexof(box));
     EXPECT_EQ(found, c.Boxes) << c.Selector;
   }
+  // One MAC parser for selectors, backups and --from.
+  const struct {
+    const char* Text;
+    std::optional<TEmac> Mac;
+  } macs[] = {
+      {"02:56:4C:10:00:03", TEmac{0x02, 0x56, 0x4C, 0x10, 0x00, 0x03}},
+      {" 02-56-4c-10-00-ff ", TEmac{0x02, 0x56, 0x4C, 0x10, 0x00, 0xFF}},
+      {"02564C100003", TEmac{0x02, 0x56, 0x4C, 0x10, 0x00, 0x03}},
+      {"02:56:4C:10:00", std::nullopt},
+      {"02:56:4C:10:00:03:04", std::nullopt},
+      {"02::56:4C:10:00:03", std::nullopt},
+      {"02:56:4C:10:00:0G", std::nullopt},
+      {"02:56:4C:10:00:+3", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : macs) EXPECT_EQ(ParseMac(QString::fromLatin1(c.Text)), c.Mac) << c.Text;
   EXPECT_TRUE(IsMacSelector(QStringLiteral("02:56:4C:10:00:03")));
   EXPECT_FALSE(IsMacSelector(QStringLiteral("10:00:03")));
   FreeObj(boxes);
