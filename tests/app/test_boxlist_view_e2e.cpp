@@ -25,10 +25,6 @@
 namespace vela::testing {
 namespace {
 
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
-
 class BoxListView : public SimulatedNetwork {
  protected:
   // Starts the boxes (ten reports a second each) and waits until every full
@@ -133,7 +129,7 @@ class BoxListView : public SimulatedNetwork {
 // Column sets and widths
 
 TEST_F(BoxListView, TwoBoxesWithTheSameColumnCountButOtherPortLayoutsKeepTheirOwnWidths) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 2));
   // Art-Net then sACN, and sACN then Art-Net: fourteen columns each.
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 1, 2));
@@ -171,7 +167,7 @@ TEST_F(BoxListView, TwoBoxesWithTheSameColumnCountButOtherPortLayoutsKeepTheirOw
 }
 
 TEST_F(BoxListView, NoHeaderOrCellTextOfTheDemoBoxesIsElidedAtTheDefaultSize) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8));
   // Texts that are long in their column.
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_VelaPool, 3, 30));
@@ -211,7 +207,7 @@ TEST_F(BoxListView, NoHeaderOrCellTextOfTheDemoBoxesIsElidedAtTheDefaultSize) {
 }
 
 TEST_F(BoxListView, DraggedWidthsAndTheWindowPlaceComeBackInTheNextRun) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
   Settle();
   const QModelIndex row = RowOfBox(0);
@@ -237,7 +233,7 @@ TEST_F(BoxListView, DraggedWidthsAndTheWindowPlaceComeBackInTheNextRun) {
 // Sorting and searching
 
 TEST_F(BoxListView, SortingByIpUniverseAndNameInTheViewLeavesTheManagersOrder) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   fConfig.FirstAddress = QHostAddress(QStringLiteral("127.0.0.8"));  // .8 .9 .10 .11
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 4));
   const char* names[] = {"Box 10", "Box 2", "box 1", "Box 9"};
@@ -300,7 +296,7 @@ TEST_F(BoxListView, SortingByIpUniverseAndNameInTheViewLeavesTheManagersOrder) {
 }
 
 TEST_F(BoxListView, TheSortChoiceIsRememberedForTheNextRun) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 3));
   Settle();
   ClickRow(RowOfBox(0));
@@ -315,7 +311,7 @@ TEST_F(BoxListView, TheSortChoiceIsRememberedForTheNextRun) {
 }
 
 TEST_F(BoxListView, TheSearchFieldShowsTheRowsWithACellThatContainsTheText) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 4));
   ASSERT_TRUE(Rename(0, QStringLiteral("Truss Left")));
   ASSERT_TRUE(Rename(1, QStringLiteral("Dimmers")));
@@ -365,7 +361,7 @@ TEST_F(BoxListView, TheSearchFieldShowsTheRowsWithACellThatContainsTheText) {
 // Keys
 
 TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 3));
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_VelaPool, 0, 4));
   Window().activateWindow();
@@ -406,7 +402,7 @@ TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
 // Assistive technology
 
 TEST_F(BoxListView, AScreenReaderReadsEveryCellUnderItsOwnRowsColumnTitle) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 2));
   // Art-Net then sACN, and sACN then Art-Net: at the place of the second
   // box's "1:Universe" the first box has "1:SubNet".
@@ -455,7 +451,7 @@ TEST_F(BoxListView, AScreenReaderReadsEveryCellUnderItsOwnRowsColumnTitle) {
 // Status bar
 
 TEST_F(BoxListView, TheStatusBarCountsTheBoxesAndNamesTheInterface) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 3));
   // Boxes that need a restart read "Save Changes" in their status cell.
   int restart = 0;

@@ -37,8 +37,6 @@ namespace {
 using test::ChooseItem;
 using test::ClickArrow;
 
-constexpr const char* kNoMulticast = "multicast on the loopback interface does not route here";
-
 // A port record written out field by field, as the box reads it.
 QByteArray RecordBytes(const TOnePortSetup& r) {
   QByteArray b;
@@ -143,7 +141,7 @@ void ExpectSetupBytes(const QByteArray& Sent, TTyxBox* Box, int Changed, const T
 }
 
 TEST_F(BoxSetup, AProtocolChosenInTheFrameIsSentOnceAndShownAfterTheReportAndABeyondLimitStepIsNot) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
   for (int b = 0; b < 2; ++b) {
     TTyxBox* box = BoxOf(b);
@@ -208,7 +206,7 @@ TEST_F(BoxSetup, AProtocolChosenInTheFrameIsSentOnceAndShownAfterTheReportAndABe
 }
 
 TEST_F(BoxSetup, RenamingAndSwitchingTheLedsOffAreSentAsTheirCommands) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartReporting({E_Tyx8_10}, 1));
   TTyxFrame* frame = FrameIn(OpenSetup(0));
   ASSERT_NE(frame, nullptr);
@@ -250,7 +248,7 @@ TEST_F(BoxSetup, RenamingAndSwitchingTheLedsOffAreSentAsTheirCommands) {
 }
 
 TEST_F(BoxSetup, TheActivityLedBlinksOnReportsAndTheStateGreysWhileTheBoxIsSilent) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // The device clock stands still unless the test moves it.
   TDateTime now = 45000.5;
   SetDeviceClock([&] { return now; });
@@ -295,7 +293,7 @@ TEST_F(BoxSetup, TheActivityLedBlinksOnReportsAndTheStateGreysWhileTheBoxIsSilen
 }
 
 TEST_F(BoxSetup, EachBoxHasOneWindowThatLetsGoOfItsBoxWhenClosedOrWhenTheBoxIsDeleted) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
   TNoNameWindow* first = OpenSetup(0);
   ASSERT_NE(first, nullptr);
@@ -335,7 +333,7 @@ TEST_F(BoxSetup, EachBoxHasOneWindowThatLetsGoOfItsBoxWhenClosedOrWhenTheBoxIsDe
 TEST_F(BoxSetup, APictureOfTheSetupWindowOfAnEightPortBox) {
   const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "set VELA_SCREENSHOT_DIR for the picture";
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // The demo's boxes: two each of TYX2-10, TYX2-10/100, TYX8 and uninitialised.
   ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8, 1000));
   TNoNameWindow* window = OpenSetup(2);

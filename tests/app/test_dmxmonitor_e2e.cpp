@@ -60,7 +60,7 @@ class DmxMonitorE2E : public SimulatedNetwork {
 };
 
 TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << "no multicast route on the loopback interface";
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   fConfig.PoolInputs = true;
   // Slower than the monitor's 100 ms repaint, so that it catches every step.
   fConfig.PoolIntervalMs = 400;

@@ -22,7 +22,7 @@ namespace {
 using ObjectExplorer = SimulatedNetwork;
 
 TEST_F(ObjectExplorer, ClickingABoxShowsItsSetupFrameBesideTheTree) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << "multicast on loopback is not routed here";
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100}, 3));
   ASSERT_TRUE(WaitForRows(3));
   TGeneralBrowser* explorer = Window().OpenObjectExplorer();

@@ -56,7 +56,7 @@ TEST(LogDockLimitTest, AFloodOfLongLinesKeepsTheTextWithinItsLimitInWholeLines) 
 }
 
 TEST_F(LogDockTest, ViewLogShowsTheEventsWithTimeStampsAndSaveWritesThem) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << "no multicast on the loopback interface";
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10}, 2));
   ASSERT_TRUE(WaitForRows(2));
   TLogDock* dock = Window().LogDock1;

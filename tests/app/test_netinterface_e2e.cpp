@@ -26,10 +26,6 @@
 namespace vela::testing {
 namespace {
 
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
-
 // Whether the loopback interface is the only one (a private network
 // namespace): only there may a test leave the choice to the system, which
 // would otherwise join the groups on a real interface.
@@ -65,7 +61,7 @@ class NetInterface : public SimulatedNetwork {
 };
 
 TEST_F(NetInterface, ChoosingAnInterfaceRestartsTheSocketsAtOnceAndTheBoxKeepsBeingListed) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBox());
   const QString lo = LoopbackName();
   EXPECT_EQ(Boxes().NetOptions().Interface, "127.0.0.1");
@@ -131,7 +127,7 @@ TEST_F(NetInterface, ChoosingAnInterfaceRestartsTheSocketsAtOnceAndTheBoxKeepsBe
 }
 
 TEST_F(NetInterface, TheChoiceComesBackAtTheNextStartAndTheCommandLineOverridesIt) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // A start without --interface that went wrong would leave the choice to the system.
   if (!OnlyLoopback()) GTEST_SKIP() << "runs only where loopback is the only interface (unshare -n)";
   ASSERT_TRUE(StartBox());
@@ -156,7 +152,7 @@ TEST_F(NetInterface, TheChoiceComesBackAtTheNextStartAndTheCommandLineOverridesI
 }
 
 TEST_F(NetInterface, AnInterfaceChosenBeforeThatIsGoneIsSaidAndTheSystemChooses) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   if (!OnlyLoopback()) GTEST_SKIP() << "runs only where loopback is the only interface (unshare -n)";
   ASSERT_TRUE(StartBox());
   AppSettings().setValue("Network/Interface", "vela-gone0");

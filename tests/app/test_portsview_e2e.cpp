@@ -23,10 +23,6 @@
 namespace vela::testing {
 namespace {
 
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
-
 QString PortTitle(int Port, const QString& Column) { return QString::number(Port + 1) + ':' + Column; }
 
 class PortsView : public SimulatedNetwork {
@@ -127,7 +123,7 @@ class PortsView : public SimulatedNetwork {
 // The view
 
 TEST_F(PortsView, ViewPortsListsEveryPortOfEveryBoxInRowsOfTheSameColumns) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_In, tyxp_ArtNet, 2, 5));
   ASSERT_TRUE(SetPort(1, 2, P_Dmx_Out, tyxp_VelaPool, 3, 7));
@@ -205,7 +201,7 @@ TEST_F(PortsView, ViewPortsListsEveryPortOfEveryBoxInRowsOfTheSameColumns) {
 }
 
 TEST_F(PortsView, AUniverseEditedInThePortsViewSendsTheSameCommandAsFromTheBoxList) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
   // Art-Net universes count from zero and end at 15.
   ASSERT_TRUE(SetPort(0, 1, P_Dmx_Out, tyxp_ArtNet, 0, 4));
@@ -269,7 +265,7 @@ TEST_F(PortsView, AUniverseEditedInThePortsViewSendsTheSameCommandAsFromTheBoxLi
 // Problems
 
 TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 2));
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_In, tyxp_ArtNet, 0, 1));
   ASSERT_TRUE(SetPort(1, 1, P_Dmx_In, tyxp_ArtNet, 0, 2));

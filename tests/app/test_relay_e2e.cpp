@@ -40,7 +40,7 @@ class RelayExplorer : public SimulatedNetwork {
  protected:
   void SetUp() override {
     SimulatedNetwork::SetUp();
-    if (!LoopbackMulticastWorks()) GTEST_SKIP() << "multicast on loopback is not routed here";
+    VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
     // The device settings (the pool's output switch) in a file of the test's own.
     fSettings = TSettingsStorage::OpenIni(fDir.filePath(QStringLiteral("devices.ini")));
     SetDeviceSettings(fSettings.get());

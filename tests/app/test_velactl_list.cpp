@@ -23,7 +23,7 @@ TEmac MacFromText(QString Text) {
 class VelaCtlListTest : public SimulatedNetwork {};
 
 TEST_F(VelaCtlListTest, EveryTextIsTheOneTheBoxListShows) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << "no multicast on the loopback interface";
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // Enough boxes of every kind that the ports meet many modes and protocols.
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8));
   ASSERT_TRUE(WaitForRows(8));

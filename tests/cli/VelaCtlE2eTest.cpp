@@ -20,7 +20,7 @@ namespace vela::cli::testing {
 namespace {
 
 TEST_F(VelaCtlTest, ListJsonNamesEveryBoxOfEveryKind) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartSim({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 4));
   const TRun run = Run({"list", "--json", "--wait", "1"});
   ASSERT_EQ(run.Rc, kExitOk) << run.Err.toStdString();
@@ -67,7 +67,7 @@ class VelaCtlSetTest : public VelaCtlTest {
 };
 
 TEST_F(VelaCtlSetTest, AUniverseGoesOutAsTheListsCommandAndTheNextReportConfirmsIt) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   StartArtNetBox();
   std::vector<TOnePortSetup> records = SimBox(0).Ports;
   records[0].Universe = 5;  // Art-Net universes count from 0, as the list shows them
@@ -88,7 +88,7 @@ TEST_F(VelaCtlSetTest, AUniverseGoesOutAsTheListsCommandAndTheNextReportConfirms
 }
 
 TEST_F(VelaCtlSetTest, RefusedValuesUnknownBoxesAndKeysExitTwoAndSendNothing) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   StartArtNetBox();
   const struct {
     QStringList Args;
@@ -115,7 +115,7 @@ TEST_F(VelaCtlSetTest, RefusedValuesUnknownBoxesAndKeysExitTwoAndSendNothing) {
 }
 
 TEST_F(VelaCtlSetTest, ABoxThatDoesNotConfirmGivesThree) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // Reports every 1.5 s; velactl waits 0.3 s for the confirmation.
   StartArtNetBox(1500);
   const TRun run = Run({"set", MacOf(0), "port1.universe=7", "--timeout", "0.3"});
@@ -126,7 +126,7 @@ TEST_F(VelaCtlSetTest, ABoxThatDoesNotConfirmGivesThree) {
 }
 
 TEST_F(VelaCtlTest, ABackupRestoredOntoAnotherBoxMakesItsSettingsEqual) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartSim({E_Tyx8_10}, 2));
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("show.json"));
@@ -166,7 +166,7 @@ TEST_F(VelaCtlTest, ABackupRestoredOntoAnotherBoxMakesItsSettingsEqual) {
 }
 
 TEST_F(VelaCtlTest, ARestoreWithOneBoxRefusedSendsNothingToTheOthers) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartSim({E_Tyx2_10}, 2));
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("show.json"));
@@ -201,7 +201,7 @@ TEST_F(VelaCtlTest, ARestoreWithOneBoxRefusedSendsNothingToTheOthers) {
 }
 
 TEST_F(VelaCtlTest, WatchTellsAFoundBoxAndOneThatWentSilent) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartSim({E_Tyx2_10}, 1));
   const QString name = SimBox(0).Name;
   const QString mac = MacOf(0);

@@ -20,10 +20,6 @@ using vela::testing::FreeUdpPort;
 using vela::testing::LoopbackMulticastWorks;
 using vela::testing::WaitUntil;
 
-constexpr const char* kNoMulticast =
-    "multicast on the loopback interface does not route here (run inside unshare -n with "
-    "'ip link set lo up; ip route add 224.0.0.0/4 dev lo')";
-
 struct TRun {
   int Rc = -1;
   QString Out;

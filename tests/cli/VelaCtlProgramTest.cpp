@@ -55,7 +55,7 @@ TEST_F(VelaCtlProgramTest, HelpAndRefusedLines) {
 }
 
 TEST_F(VelaCtlProgramTest, ListAndWatchThroughTheProgram) {
-  if (!LoopbackMulticastWorks()) GTEST_SKIP() << kNoMulticast;
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartSim({E_Tyx8_10, E_Tyx2_10}, 2));
   Start(QStringList{"list", "--json", "--wait", "1"} + NetArguments());
   ASSERT_TRUE(Finished());

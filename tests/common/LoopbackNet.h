@@ -4,6 +4,7 @@
 // over the loopback interface (under CI a test that finds no route fails).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <functional>
@@ -28,13 +29,14 @@ inline quint16 FreeUdpPort() {
   return probe.localPort();
 }
 
-// Whether a datagram sent to a group on the loopback interface comes back
-// (probed once). Where it does not, the calling test fails under CI.
+// Whether a datagram sent to a group on the loopback interface (up) comes
+// back (probed once). Where it does not, the calling test fails under CI.
 inline bool LoopbackMulticastWorks() {
   static const bool works = [] {
     QNetworkInterface lo;
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-      if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) lo = iface;
+      if (iface.flags().testFlag(QNetworkInterface::IsLoopBack) && iface.flags().testFlag(QNetworkInterface::IsUp))
+        lo = iface;
     if (!lo.isValid()) return false;
     const QHostAddress group(QStringLiteral("237.1.1.1"));
     QUdpSocket listener;
@@ -45,8 +47,9 @@ inline bool LoopbackMulticastWorks() {
     QUdpSocket sender;
     sender.bind(QHostAddress::LocalHost, 0);
     sender.setMulticastInterface(lo);
-    sender.writeDatagram("probe", group, port);
-    return WaitUntil([&] { return listener.hasPendingDatagrams(); }, 1000);
+    if (sender.writeDatagram("probe", group, port) != 5) return false;
+    return WaitUntil([&] { return listener.hasPendingDatagrams(); }, 1000) &&
+           listener.receiveDatagram().data() == "probe";
   }();
   return FailUnderCiUnless(works);
 }

@@ -242,7 +242,7 @@ TEST_F(BoxSimulatorTest, AddressesOutsideLoopbackAreRefusedBeforeAnythingIsBound
 }
 
 TEST_F(BoxSimulatorTest, ReportsAndAnnouncementsReachTheGroupsOnLoopback) {
-  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 3, 100));
   ASSERT_TRUE(Sim().MulticastJoined());
   TGroupListener reports(kStatusGroup, Port());
@@ -270,7 +270,7 @@ TEST_F(BoxSimulatorTest, ReportsAndAnnouncementsReachTheGroupsOnLoopback) {
 }
 
 TEST_F(BoxSimulatorTest, AMulticastCommandReachesTheBoxWithThatMacOnly) {
-  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx8_10}, 2, 100));
   ASSERT_TRUE(Sim().MulticastJoined());
   TGroupListener reports(kStatusGroup, Port());

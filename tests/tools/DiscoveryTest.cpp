@@ -70,7 +70,7 @@ class DiscoveryTest : public ::testing::Test {
 };
 
 TEST_F(DiscoveryTest, EverySimulatedBoxShowsUpOnceWithItsKindNameAndAddress) {
-  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
   fConfig.MalformedRate = 0.5;  // malformed datagrams go out along with the reports
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8));
   ASSERT_TRUE(WaitFor([&] { return fBoxes->BoxCount() >= 8; }));
@@ -99,7 +99,7 @@ TEST_F(DiscoveryTest, EverySimulatedBoxShowsUpOnceWithItsKindNameAndAddress) {
 }
 
 TEST_F(DiscoveryTest, APortChangeSendsOneSetupThatTheNextReportConfirms) {
-  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
   ASSERT_TRUE(Start({E_Tyx2_10}, 1));
   ASSERT_TRUE(WaitFor([&] { return fBoxes->BoxCount() == 1 && Full(0)->SetupReceived; }));
   TTyxBox* box = Full(0);
@@ -125,7 +125,7 @@ TEST_F(DiscoveryTest, APortChangeSendsOneSetupThatTheNextReportConfirms) {
 }
 
 TEST_F(DiscoveryTest, AnUninitialisedBoxGivenAnAddressComesBackAsAFullBoxInItsPlace) {
-  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
   ASSERT_TRUE(Start({E_Tyx2_10, E_Tyx2_100_Uninitialized, E_Tyx8_10}, 3));
   ASSERT_TRUE(WaitFor([&] { return fBoxes->BoxCount() == 3; }));
   TCustomTyxBox* fresh = fBoxes->GetBox(fSim->Box(1).Mac());
@@ -172,7 +172,7 @@ TEST_F(DiscoveryTest, AWanBoxFromThePredefinedFileIsPolledAndMatchedByItsAddress
 }
 
 TEST_F(DiscoveryTest, ABoxSilentForTenSecondsIsNotAliveUntilItReportsAgain) {
-  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::MulticastOnLoopbackWorks());
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
   TDateTime now = 45000.5;
   SetDeviceClock([&] { return now; });
   ASSERT_TRUE(Start({E_Tyx2_10}, 1));

@@ -27,7 +27,7 @@ using boxsim_test::WaitFor;
 class PoolRelayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!boxsim_test::MulticastOnLoopbackWorks()) GTEST_SKIP() << "no multicast route on the loopback interface";
+    VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
     fConfig.StatusPort = boxsim_test::FreeUdpPort();
     fConfig.AnnouncePort = boxsim_test::FreeUdpPort();
     fConfig.PoolPort = boxsim_test::FreeUdpPort();

@@ -3,8 +3,6 @@
 #include <QSignalSpy>
 #include <QVariant>
 
-#include "common/LoopbackMulticast.h"
-
 namespace boxsim_test {
 
 namespace {
@@ -19,20 +17,6 @@ QNetworkInterface LoopbackInterface() {
     }
   }
   return {};
-}
-
-bool MulticastOnLoopbackWorks() {
-  static const bool works = [] {
-    const QHostAddress group(QStringLiteral("237.1.1.1"));
-    const quint16 port = FreeUdpPort();
-    TGroupListener listener(group, port);
-    if (!listener.Joined()) return false;
-    TToolSocket sender;
-    if (!sender.SendToGroup("probe", group, port)) return false;
-    const auto got = listener.Next(1000);
-    return got && got->data() == "probe";
-  }();
-  return vela::testing::FailUnderCiUnless(works);
 }
 
 std::optional<QNetworkDatagram> NextDatagram(QUdpSocket& socket, int ms) {

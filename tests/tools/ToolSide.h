@@ -23,7 +23,7 @@ QNetworkInterface LoopbackInterface();
 
 // Whether a datagram sent to a group on the loopback interface comes back to a
 // member there; without it (no multicast route on lo) the multicast tests skip.
-bool MulticastOnLoopbackWorks();
+using vela::testing::LoopbackMulticastWorks;
 
 // Runs the event loop until Done holds (true) or Ms have passed (false).
 inline bool WaitFor(const std::function<bool()>& Done, int Ms = kWaitMs) { return vela::testing::WaitUntil(Done, Ms); }
