@@ -19,10 +19,8 @@ QString ModeName(int Mode) { return Name(TTyxBox::PortModeText(Mode)); }
 // Every protocol has a distinct name in the output list.
 QString ProtocolName(int Protocol) { return Name(TTyxBox::GetEProtocolName(true, Protocol)); }
 
-QJsonObject PortJson(int Port, const TOnePortSetup& S) {
-  const auto end = std::find(S.SourceName.begin(), S.SourceName.end(), uint8_t{0});
-  const QString sourceName = AnsiToString(QByteArray(reinterpret_cast<const char*>(S.SourceName.data()),
-                                                     static_cast<qsizetype>(end - S.SourceName.begin())));
+QJsonObject PortJson(int Port, const TOnePortSetup& S, uint32_t Firmware) {
+  const QString sourceName = PortFieldText(S, QStringLiteral("source-name"), Firmware);
   const TOnePortSetup::TBytes bytes = S.ToBytes();
   QJsonObject o;
   o.insert(QStringLiteral("port"), Port + 1);
@@ -132,7 +130,8 @@ QJsonDocument BackupDocument(const std::vector<TBackupBox>& Boxes, const QString
   for (const TBackupBox& b : Boxes) {
     const TTyxBoxSettings& s = b.Settings;
     QJsonArray ports;
-    for (size_t p = 0; p < s.Ports.size(); ++p) ports.append(PortJson(static_cast<int>(p), s.Ports[p]));
+    for (size_t p = 0; p < s.Ports.size(); ++p)
+      ports.append(PortJson(static_cast<int>(p), s.Ports[p], FirmVersion(s.Firmware)));
     boxes.append(QJsonObject{
         {QStringLiteral("mac"), MacText(s.Mac)},
         {QStringLiteral("kind"), TyxKindText(s.Kind)},

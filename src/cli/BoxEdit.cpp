@@ -9,8 +9,6 @@ namespace vela::cli {
 
 namespace {
 
-bool IsDmx(TEboxPortMode Mode) { return Mode == P_Dmx_Out || Mode == P_Dmx_In || Mode == P_DmxFromEther; }
-
 std::optional<int> Number(const QString& Text) {
   bool ok = false;
   const int v = Text.trimmed().toInt(&ok, 10);
@@ -79,7 +77,7 @@ bool TBoxEdit::SetPortField(int Port, const QString& Field, const QString& Value
     Reason = Why;
     return RefusedBy(Field, Port, text, Reason);
   };
-  if (Field != QLatin1String("mode") && !IsDmx(mode))
+  if (Field != QLatin1String("mode") && !IsDmxPortMode(mode))
     return refuse(QStringLiteral("the port is %1 (set its mode first)").arg(TTyxBox::PortModeText(mode)));
 
   if (Field == QLatin1String("mode")) {

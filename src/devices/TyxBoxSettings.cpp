@@ -34,8 +34,6 @@ TTyxBoxSettings Snapshot(const TTyxBox& Box, bool Pending) {
   return s;
 }
 
-bool IsDmxMode(TEboxPortMode Mode) { return Mode == P_Dmx_Out || Mode == P_Dmx_In || Mode == P_DmxFromEther; }
-
 QString OnOff(bool On) { return On ? QStringLiteral("On") : QStringLiteral("Off"); }
 
 QString SourceNameText(const TOnePortSetup& Setup) {
@@ -89,13 +87,15 @@ TTyxBoxSettings TTyxBoxSettings::Of(const TCustomTyxBox& Box) {
   return CommonSettings(Box);
 }
 
+bool IsDmxPortMode(TEboxPortMode Mode) { return Mode == P_Dmx_Out || Mode == P_Dmx_In || Mode == P_DmxFromEther; }
+
 bool UniverseCountsFromOne(TTyxProts Protocol) { return Protocol != tyxp_ArtNet; }
 
 bool SubNetCountsFromOne(TTyxProts Protocol) { return Protocol == tyxp_Compulite; }
 
 QString PortFieldText(const TOnePortSetup& Setup, const QString& Field, uint32_t Firmware) {
   const TTyxProts protocol = EffectivePortProtocol(Setup, Firmware);
-  const bool dmx = IsDmxMode(Setup.Direction);
+  const bool dmx = IsDmxPortMode(Setup.Direction);
   if (Field == QLatin1String("mode")) return TTyxBox::PortModeText(Setup.Direction);
   if (Field == QLatin1String("protocol"))
     return dmx ? TTyxBox::GetEProtocolName(Setup.Direction == P_Dmx_Out, protocol).trimmed() : QString();

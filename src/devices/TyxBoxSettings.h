@@ -55,6 +55,10 @@ using TTyxFieldChanges = std::vector<TTyxFieldChange>;
 inline constexpr const char* kPortFieldNames[] = {"mode", "protocol",    "subnet",  "universe", "offset",     "timeout",
                                                   "size", "termination", "unicast", "speed",    "source-name"};
 
+// Whether a port of this mode carries DMX (out, in or piped from the other
+// port): only such a port has a protocol, subnet and universe. (Not named
+// IsDmxMode: a test of the app keeps a function of that name.)
+bool IsDmxPortMode(TEboxPortMode Mode);
 // Whether the list counts a port's universe (or start channel) from one: every
 // protocol but Art-Net.
 bool UniverseCountsFromOne(TTyxProts Protocol);

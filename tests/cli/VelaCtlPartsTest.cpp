@@ -127,6 +127,7 @@ TEST(CliBackupTest, ABackupReadsBackAndNamedFieldsOverrideTheRecord) {
   EXPECT_EQ(back->front().Settings, box.Settings);
   const QJsonObject port = doc[QStringLiteral("boxes")][0][QStringLiteral("ports")][0].toObject();
   EXPECT_EQ(port[QStringLiteral("protocol")].toString(), QStringLiteral("Art-Net"));
+  EXPECT_EQ(port[QStringLiteral("sourceName")].toString(), QStringLiteral("Q"));
   EXPECT_EQ(port[QStringLiteral("record")].toString().left(16), QStringLiteral("0401000000070000"));
 
   // An edited field wins over the record; a broken one is refused with its place.
