@@ -4,11 +4,13 @@
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QUdpSocket>
 
 #include "AppTestSupport.h"
+#include "boxsim/CommandText.h"
 
 namespace vela::testing {
 
@@ -92,14 +94,25 @@ QModelIndex SimulatedNetwork::RowOf(const TEmac& Mac) {
   return {};
 }
 
-QModelIndex SimulatedNetwork::CellOf(const QModelIndex& Row, const QString& Title) {
+QModelIndex SimulatedNetwork::CellOf(TVelaBrowser& List, const QModelIndex& Row, const QString& Title) {
   if (!Row.isValid()) return {};
-  for (int c = 0; c < Model().columnCount(Row.parent()); ++c) {
-    const QModelIndex cell = Model().index(Row.row(), c, Row.parent());
-    if (Model().data(cell, BR_HasDefinition).toBool() && Model().data(cell, BR_ColumnTitle).toString() == Title)
-      return cell;
+  TBrowserModel& m = *List.Model();
+  for (int c = 0; c < m.columnCount(Row.parent()); ++c) {
+    const QModelIndex cell = m.index(Row.row(), c, Row.parent());
+    if (m.data(cell, BR_HasDefinition).toBool() && m.data(cell, BR_ColumnTitle).toString() == Title) return cell;
   }
   return {};
+}
+
+QPoint SimulatedNetwork::Reveal(TVelaBrowser& List, const QModelIndex& Cell) {
+  TBrowserView& view = *List.TreeView();
+  QRect r = view.visualRect(Cell);
+  if (r.left() < 0 || r.right() >= view.viewport()->width()) {
+    QScrollBar* bar = view.horizontalScrollBar();
+    bar->setValue(bar->value() + r.left() - 20);
+    r = view.visualRect(Cell);
+  }
+  return r.center();
 }
 
 QString SimulatedNetwork::Cell(const QModelIndex& Row, const QString& Title) {
@@ -110,6 +123,36 @@ QString SimulatedNetwork::Cell(const QModelIndex& Row, const QString& Title) {
 TTyxBox* SimulatedNetwork::BoxOf(int SimBox) {
   TCustomTyxBox* box = Boxes().GetBox(Sim().Box(SimBox).Mac());
   return box && box->InheritsFrom(TTyxBox::StaticClass()) ? static_cast<TTyxBox*>(box) : nullptr;
+}
+
+::testing::AssertionResult SimulatedNetwork::SetPort(int Box, int Port, TEboxPortMode Mode, TTyxProts Protocol,
+                                                     int SubNet, int Universe) {
+  TTyxBox* box = BoxOf(Box);
+  if (!box) return ::testing::AssertionFailure() << "no box " << Box;
+  box->SetPortMode(Port, Mode);
+  box->SetPortProtocol(Port, Protocol);
+  box->SetPortSubNet(Port, SubNet);
+  box->SetPortUniverse(Port, Universe);
+  const bool confirmed = WaitUntil([&] {
+    const TOnePortSetup& p = Sim().Box(Box).Ports[static_cast<size_t>(Port)];
+    return p.Direction == Mode && p.EProtocol == Protocol && p.SubNet == SubNet && p.Universe == Universe &&
+           BoxOf(Box)->PortMode(Port) == Mode && BoxOf(Box)->PortProtocol(Port) == Protocol &&
+           BoxOf(Box)->PortUniverse(Port) == Universe && BoxOf(Box)->PortSubNet(Port) == SubNet;
+  });
+  if (!confirmed) return ::testing::AssertionFailure() << "box " << Box << " port " << Port << " not confirmed";
+  return ::testing::AssertionSuccess();
+}
+
+bool SimulatedNetwork::WaitReports(int Box, int N) {
+  const int since = Sim().Box(Box).ReportsSent();
+  return WaitUntil([&] { return Sim().Box(Box).ReportsSent() >= since + N; }, 3000);
+}
+
+std::vector<QByteArray> SimulatedNetwork::Sent() const {
+  std::vector<QByteArray> out;
+  for (const QByteArray& d : Commands)
+    if (!boxsim::IsPoll(d)) out.push_back(d);
+  return out;
 }
 
 int SimulatedNetwork::CommandCount(const std::vector<QByteArray>& Commands, uint16_t Code) {

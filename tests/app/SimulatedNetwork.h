@@ -52,16 +52,31 @@ class SimulatedNetwork : public ::testing::Test {
   // The row (column 0) showing the box with this MAC; invalid when none does.
   QModelIndex RowOf(const TEmac& Mac);
   QModelIndex RowOfBox(int SimBox) { return RowOf(Sim().Box(SimBox).Mac()); }
-  // The cell of Row under the row's own column titled Title; invalid when the row has none.
-  QModelIndex CellOf(const QModelIndex& Row, const QString& Title);
+  // The cell of Row under the row's own column titled Title (in the box list,
+  // or in List); invalid when the row has none.
+  QModelIndex CellOf(const QModelIndex& Row, const QString& Title) { return CellOf(Browser(), Row, Title); }
+  static QModelIndex CellOf(TVelaBrowser& List, const QModelIndex& Row, const QString& Title);
+  // Scrolls the box list (or List) sideways until Cell is on screen, as the
+  // operator would; its centre in viewport coordinates.
+  QPoint Reveal(const QModelIndex& Cell) { return Reveal(Browser(), Cell); }
+  static QPoint Reveal(TVelaBrowser& List, const QModelIndex& Cell);
   // The text shown in that cell; "<no column>" when the row has no such column.
   QString Cell(const QModelIndex& Row, const QString& Title);
   // The box model of simulated box i, as the manager holds it.
   TTyxBox* BoxOf(int SimBox);
+  // Sets a port of sim box Box through the box model (the commands the list
+  // sends) and waits until the simulated box holds it and its report confirms it.
+  ::testing::AssertionResult SetPort(int Box, int Port, TEboxPortMode Mode, TTyxProts Protocol, int SubNet = 0,
+                                     int Universe = 1);
+  // Waits until sim box Box has sent N more reports (false when it has not within 3 s).
+  bool WaitReports(int Box, int N);
   // The commands the simulator received since Spy began, with this code.
   static int CommandCount(const std::vector<QByteArray>& Commands, uint16_t Code);
-  // Every datagram other than a report that reached the simulator, in order.
+  // Every datagram other than a report that reached the simulator, in order,
+  // the WAN polls included.
   std::vector<QByteArray> Commands;
+  // Commands without the polls: what the tool sent on the operator's behalf.
+  std::vector<QByteArray> Sent() const;
   // Told the window's options before the window is made (a predefined boxes file to write, ...).
   std::function<void(TMainWindowOptions& Options)> OnOptions;
 

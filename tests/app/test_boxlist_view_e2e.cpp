@@ -27,32 +27,6 @@ namespace {
 
 class BoxListView : public SimulatedNetwork {
  protected:
-  // Starts the boxes (ten reports a second each) and waits until every full
-  // box has reported its ports, the window active.
-  ::testing::AssertionResult StartBoxes(std::vector<TTyxKind> Kinds, int Count) {
-    return StartReporting(std::move(Kinds), Count);
-  }
-
-  // Sets a port of sim box Box through the box model (the commands the list
-  // sends) and waits until the box's report confirms it.
-  ::testing::AssertionResult SetPort(int Box, int Port, TEboxPortMode Mode, TTyxProts Protocol, int SubNet = 0,
-                                     int Universe = 1) {
-    TTyxBox* box = BoxOf(Box);
-    if (!box) return ::testing::AssertionFailure() << "no box " << Box;
-    box->SetPortMode(Port, Mode);
-    box->SetPortProtocol(Port, Protocol);
-    box->SetPortSubNet(Port, SubNet);
-    box->SetPortUniverse(Port, Universe);
-    const bool confirmed = WaitUntil([&] {
-      const TOnePortSetup& p = Sim().Box(Box).Ports[static_cast<size_t>(Port)];
-      return p.Direction == Mode && p.EProtocol == Protocol && p.SubNet == SubNet && p.Universe == Universe &&
-             BoxOf(Box)->PortMode(Port) == Mode && BoxOf(Box)->PortProtocol(Port) == Protocol &&
-             BoxOf(Box)->PortUniverse(Port) == Universe && BoxOf(Box)->PortSubNet(Port) == SubNet;
-    });
-    if (!confirmed) return ::testing::AssertionFailure() << "box " << Box << " port " << Port << " not confirmed";
-    return ::testing::AssertionSuccess();
-  }
-
   // Lets the list paint and settle (columns grow after a paint).
   void Settle() {
     for (int i = 0; i < 4; ++i) {
@@ -130,7 +104,7 @@ class BoxListView : public SimulatedNetwork {
 
 TEST_F(BoxListView, TwoBoxesWithTheSameColumnCountButOtherPortLayoutsKeepTheirOwnWidths) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 2));
   // Art-Net then sACN, and sACN then Art-Net: fourteen columns each.
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 1, 2));
   ASSERT_TRUE(SetPort(0, 1, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 3));
@@ -168,7 +142,7 @@ TEST_F(BoxListView, TwoBoxesWithTheSameColumnCountButOtherPortLayoutsKeepTheirOw
 
 TEST_F(BoxListView, NoHeaderOrCellTextOfTheDemoBoxesIsElidedAtTheDefaultSize) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8));
   // Texts that are long in their column.
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_VelaPool, 3, 30));
   ASSERT_TRUE(SetPort(0, 1, P_Dmx_In, tyxp_ACNLiteFinal, 0, 12));
@@ -208,7 +182,7 @@ TEST_F(BoxListView, NoHeaderOrCellTextOfTheDemoBoxesIsElidedAtTheDefaultSize) {
 
 TEST_F(BoxListView, DraggedWidthsAndTheWindowPlaceComeBackInTheNextRun) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 1));
   Settle();
   const QModelIndex row = RowOfBox(0);
   ClickRow(row);
@@ -235,7 +209,7 @@ TEST_F(BoxListView, DraggedWidthsAndTheWindowPlaceComeBackInTheNextRun) {
 TEST_F(BoxListView, SortingByIpUniverseAndNameInTheViewLeavesTheManagersOrder) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   fConfig.FirstAddress = QHostAddress(QStringLiteral("127.0.0.8"));  // .8 .9 .10 .11
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 4));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 4));
   const char* names[] = {"Box 10", "Box 2", "box 1", "Box 9"};
   const int universes[] = {12, 3, 7, 40};  // shown from one: 13, 4, 8, 41
   for (int i = 0; i < 4; ++i) {
@@ -297,7 +271,7 @@ TEST_F(BoxListView, SortingByIpUniverseAndNameInTheViewLeavesTheManagersOrder) {
 
 TEST_F(BoxListView, TheSortChoiceIsRememberedForTheNextRun) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 3));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 3));
   Settle();
   ClickRow(RowOfBox(0));
   ClickTitle("IP");
@@ -312,7 +286,7 @@ TEST_F(BoxListView, TheSortChoiceIsRememberedForTheNextRun) {
 
 TEST_F(BoxListView, TheSearchFieldShowsTheRowsWithACellThatContainsTheText) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 4));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 4));
   ASSERT_TRUE(Rename(0, QStringLiteral("Truss Left")));
   ASSERT_TRUE(Rename(1, QStringLiteral("Dimmers")));
   ASSERT_TRUE(Rename(2, QStringLiteral("truss right")));
@@ -362,7 +336,7 @@ TEST_F(BoxListView, TheSearchFieldShowsTheRowsWithACellThatContainsTheText) {
 
 TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 3));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 3));
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_VelaPool, 0, 4));
   Window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
@@ -403,7 +377,7 @@ TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
 
 TEST_F(BoxListView, AScreenReaderReadsEveryCellUnderItsOwnRowsColumnTitle) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 2));
   // Art-Net then sACN, and sACN then Art-Net: at the place of the second
   // box's "1:Universe" the first box has "1:SubNet".
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 1, 2));
@@ -452,7 +426,7 @@ TEST_F(BoxListView, AScreenReaderReadsEveryCellUnderItsOwnRowsColumnTitle) {
 
 TEST_F(BoxListView, TheStatusBarCountsTheBoxesAndNamesTheInterface) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 3));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 3));
   // Boxes that need a restart read "Save Changes" in their status cell.
   int restart = 0;
   for (int i = 0; i < 3; ++i) restart += Cell(RowOfBox(i), "Status") == "Save Changes" ? 1 : 0;

@@ -104,18 +104,6 @@ class BoxSetup : public SimulatedNetwork {
     return n;
   }
 
-  // What the tool sent, polls left out.
-  std::vector<QByteArray> Sent() const {
-    std::vector<QByteArray> out;
-    for (const QByteArray& d : Commands)
-      if (d.size() < 2 || uint8_t(d[0]) != TC_Poll || uint8_t(d[1]) != 0) out.push_back(d);
-    return out;
-  }
-  // Waits for N more reports of sim box Box.
-  void WaitReports(int Box, int N) {
-    const int since = Sim().Box(Box).ReportsSent();
-    WaitUntil([&] { return Sim().Box(Box).ReportsSent() >= since + N; }, 3000);
-  }
   // The port frame of Port, scrolled into sight.
   static TTyxPortFrame* PortFrame(TTyxFrame* Frame, int Port) {
     TTyxPortFrame* pf = Frame->PortFrames().at(static_cast<size_t>(Port));

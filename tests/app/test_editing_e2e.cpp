@@ -38,27 +38,9 @@ QString PortTitle(int Port, const QString& Column) { return QString::number(Port
 
 class Editing : public SimulatedNetwork {
  protected:
-  // Starts the boxes and waits until the list shows each with its port records.
-  ::testing::AssertionResult StartBoxes(std::vector<TTyxKind> Kinds, int Count) {
-    return StartReporting(std::move(Kinds), Count, 100);
-  }
-
   // The cell of sim box Box under Title.
   QModelIndex CellOfBox(int Box, const QString& Title) { return CellOf(RowOfBox(Box), Title); }
   QString CellText(int Box, const QString& Title) { return Cell(RowOfBox(Box), Title); }
-
-  // Scrolls the list sideways until the cell is on screen, as the operator
-  // would; its centre in viewport coordinates.
-  QPoint Reveal(const QModelIndex& Cell) {
-    QRect r = View().visualRect(Cell);
-    const int width = View().viewport()->width();
-    if (r.left() < 0 || r.right() >= width) {
-      QScrollBar* bar = View().horizontalScrollBar();
-      bar->setValue(bar->value() + r.left() - 20);
-      r = View().visualRect(Cell);
-    }
-    return r.center();
-  }
 
   // Clicks the cell, which focuses it.
   ::testing::AssertionResult Focus(int Box, const QString& Title) {
@@ -95,19 +77,6 @@ class Editing : public SimulatedNetwork {
     return qobject_cast<W*>(w);
   }
 
-  // Waits until sim box Box has sent N more reports than it had sent at Since.
-  bool WaitReports(int Box, uint16_t Since, int N) {
-    return WaitUntil([&] { return Sim().Box(Box).ReportsSent() >= Since + N; }, 3000);
-  }
-
-  // What the tool sent, polls left out.
-  std::vector<QByteArray> Sent() const {
-    std::vector<QByteArray> out;
-    for (const QByteArray& d : Commands)
-      if (d.size() < 2 || uint8_t(d[0]) != TC_Poll || uint8_t(d[1]) != 0) out.push_back(d);
-    return out;
-  }
-
   static uint16_t PortSetupCode(TTyxKind Kind) { return Kind == E_Tyx8_10 ? TC_PortSetup8 : TC_PortSetup2; }
 
   // The first port of sim box Box that carries DMX and that Wanted takes; -1 for none.
@@ -131,7 +100,7 @@ class Editing : public SimulatedNetwork {
 TEST_F(Editing, AUniverseTypedIntoItsCellIsSentOnceAsThePortSetupAndShownAfterTheReport) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // A two-port box takes port setups as command 2, an eight-port box as 102.
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
   struct TCase {
     int Box;
     TOpen How;
@@ -164,7 +133,7 @@ TEST_F(Editing, AUniverseTypedIntoItsCellIsSentOnceAsThePortSetupAndShownAfterTh
         << CellText(c.Box, title).toStdString();
     EXPECT_EQ(Sim().Box(c.Box).Ports[static_cast<size_t>(port)].Universe, wanted);
     // Nothing more follows the confirmation.
-    WaitReports(c.Box, Sim().Box(c.Box).ReportsSent(), 2);
+    WaitReports(c.Box, 2);
     const std::vector<QByteArray> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], BuildPortSetupCommand(Sim().Box(c.Box).Kind(), Sim().Box(c.Box).Mac(), expected).value());
@@ -174,7 +143,7 @@ TEST_F(Editing, AUniverseTypedIntoItsCellIsSentOnceAsThePortSetupAndShownAfterTh
 
 TEST_F(Editing, AValueBeyondTheProtocolsLimitIsNotSentAndTheCellShowsTheOldValueAgain) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
   struct TCase {
     int Box;
     const char* Column;  // "Universe", or empty for the port's subnet column
@@ -211,7 +180,7 @@ TEST_F(Editing, AValueBeyondTheProtocolsLimitIsNotSentAndTheCellShowsTheOldValue
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(Window().focusWidget(), &View()) << "Enter closes the editor";
     EXPECT_EQ(CellText(c.Box, title), before) << "the refused value is not shown";
-    WaitReports(c.Box, Sim().Box(c.Box).ReportsSent(), 2);
+    WaitReports(c.Box, 2);
     EXPECT_TRUE(Sent().empty()) << "a refused value reaches the box";
     EXPECT_EQ(CellText(c.Box, title), before);
   }
@@ -224,7 +193,7 @@ TEST_F(Editing, AValueBeyondTheProtocolsLimitIsNotSentAndTheCellShowsTheOldValue
 
 TEST_F(Editing, TheProtocolListOffersOnlyChoosableNamesAndTheOneChosenByKeysIsSentAndShown) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
   // The output protocols a port can be set to.
   QStringList choosable;
   std::vector<TTyxProts> values;
@@ -295,7 +264,7 @@ TEST_F(Editing, TheProtocolListOffersOnlyChoosableNamesAndTheOneChosenByKeysIsSe
 
     EXPECT_TRUE(WaitUntil([&] { return CellText(b, title) == TTyxBox::GetEProtocolName(true, chosen); }, 3000))
         << CellText(b, title).toStdString();
-    WaitReports(b, Sim().Box(b).ReportsSent(), 2);
+    WaitReports(b, 2);
     const std::vector<QByteArray> sent = Sent();
     ASSERT_GE(sent.size(), 1u);
     EXPECT_EQ(sent.size(), 1u) << "one pick, one command";
@@ -313,7 +282,7 @@ TEST_F(Editing, TheProtocolListOffersOnlyChoosableNamesAndTheOneChosenByKeysIsSe
 
 TEST_F(Editing, ARenamedBoxIsSentItsTrimmedNameAndShowsItAfterTheNextReport) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 1));
   struct TCase {
     TOpen How;
     const char* Typed;
@@ -334,7 +303,7 @@ TEST_F(Editing, ARenamedBoxIsSentItsTrimmedNameAndShowsItAfterTheNextReport) {
 
     EXPECT_TRUE(WaitUntil([&] { return CellText(0, "Name") == c.Sent; }, 3000)) << CellText(0, "Name").toStdString();
     EXPECT_EQ(Sim().Box(0).Name, c.Sent);
-    WaitReports(0, Sim().Box(0).ReportsSent(), 1);
+    WaitReports(0, 1);
     const std::vector<QByteArray> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], BuildSetNameCommand(Sim().Box(0).Mac(), c.Sent));
@@ -396,7 +365,7 @@ void TypeOctet(QLineEdit* Edit, const QString& Text) {
 
 TEST_F(Editing, TheIpCellOpensTheSetIpDialogAndItsSettingsAreSentToTheBox) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 1));
   ASSERT_EQ(CellText(0, "Status"), "Alive");
   const QString address = CellText(0, "IP");
   ASSERT_EQ(address, Ipv4Text(Sim().Box(0).Address()));
@@ -442,7 +411,7 @@ TEST_F(Editing, TheIpCellOpensTheSetIpDialogAndItsSettingsAreSentToTheBox) {
 TEST_F(Editing, TheStatusCellOfABoxWaitingToSaveChangesRestartsItWithUnchangedSettings) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // Box 1 of the simulator holds changes that need a restart.
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx2_100}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx2_100}, 2));
   ASSERT_FALSE(Sim().Box(0).NeedReboot);
   ASSERT_TRUE(Sim().Box(1).NeedReboot);
   struct TCase {
@@ -465,7 +434,7 @@ TEST_F(Editing, TheStatusCellOfABoxWaitingToSaveChangesRestartsItWithUnchangedSe
     EXPECT_EQ(OpenEditor<QWidget>(), nullptr) << "the status cell opens no editor";
     if (!c.Restarts) {
       // A box without changes to save is left alone.
-      WaitReports(c.Box, sim.ReportsSent(), 1);
+      WaitReports(c.Box, 1);
       EXPECT_TRUE(Sent().empty());
       EXPECT_EQ(CellText(c.Box, "Status"), "Alive");
       continue;
@@ -491,7 +460,7 @@ TEST_F(Editing, TheStatusCellOfABoxWaitingToSaveChangesRestartsItWithUnchangedSe
 
 TEST_F(Editing, IdentifyFromTheContextMenuSendsTheIdentifyCommand) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
   struct TCase {
     int Box;
     const char* Column;
@@ -531,7 +500,7 @@ TEST_F(Editing, IdentifyFromTheContextMenuSendsTheIdentifyCommand) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], BuildIdentifyCommand(Sim().Box(c.Box).Mac()));
     // Identifying changes nothing the list shows.
-    WaitReports(c.Box, Sim().Box(c.Box).ReportsSent(), 1);
+    WaitReports(c.Box, 1);
     EXPECT_EQ(CellText(c.Box, "Status"), status);
     EXPECT_EQ(CellText(c.Box, "Name"), Sim().Box(c.Box).Name);
   }

@@ -27,29 +27,6 @@ QString PortTitle(int Port, const QString& Column) { return QString::number(Port
 
 class PortsView : public SimulatedNetwork {
  protected:
-  // Starts the boxes (ten reports a second each), waits until every full box
-  // has reported its ports and makes the window the active one (for the keys).
-  ::testing::AssertionResult StartBoxes(std::vector<TTyxKind> Kinds, int Count) {
-    return StartReporting(std::move(Kinds), Count);
-  }
-
-  // Sets a port of sim box Box through the box model and waits until the box reports it.
-  ::testing::AssertionResult SetPort(int Box, int Port, TEboxPortMode Mode, TTyxProts Protocol, int SubNet,
-                                     int Universe) {
-    TTyxBox* box = BoxOf(Box);
-    if (!box) return ::testing::AssertionFailure() << "no box " << Box;
-    box->SetPortMode(Port, Mode);
-    box->SetPortProtocol(Port, Protocol);
-    box->SetPortSubNet(Port, SubNet);
-    box->SetPortUniverse(Port, Universe);
-    const bool confirmed = WaitUntil([&] {
-      return BoxOf(Box)->PortMode(Port) == Mode && BoxOf(Box)->PortProtocol(Port) == Protocol &&
-             BoxOf(Box)->PortUniverse(Port) == Universe && BoxOf(Box)->PortSubNet(Port) == SubNet;
-    });
-    if (!confirmed) return ::testing::AssertionFailure() << "box " << Box << " port " << Port << " not confirmed";
-    return ::testing::AssertionSuccess();
-  }
-
   TVelaBrowser& Ports() { return *Window().PortsBrowser1; }
 
   // The Ports view's row of port Port of sim box Box; invalid when none.
@@ -65,30 +42,9 @@ class PortsView : public SimulatedNetwork {
     }
     return {};
   }
-  // The cell of Row under its own column Title in List; invalid when none.
-  static QModelIndex CellIn(TVelaBrowser& List, const QModelIndex& Row, const QString& Title) {
-    if (!Row.isValid()) return {};
-    TBrowserModel& m = *List.Model();
-    for (int c = 0; c < m.columnCount(Row.parent()); ++c) {
-      const QModelIndex cell = m.index(Row.row(), c, Row.parent());
-      if (m.data(cell, BR_HasDefinition).toBool() && m.data(cell, BR_ColumnTitle).toString() == Title) return cell;
-    }
-    return {};
-  }
   QString PortCell(int Box, int Port, const QString& Title) {
-    const QModelIndex cell = CellIn(Ports(), PortRow(Box, Port), Title);
+    const QModelIndex cell = CellOf(Ports(), PortRow(Box, Port), Title);
     return cell.isValid() ? cell.data().toString() : QStringLiteral("<no column>");
-  }
-
-  // Scrolls List sideways until Cell is on screen; its centre.
-  static QPoint Reveal(TVelaBrowser& List, const QModelIndex& Cell) {
-    TBrowserView& view = *List.TreeView();
-    QRect r = view.visualRect(Cell);
-    if (r.left() < 0 || r.right() >= view.viewport()->width()) {
-      view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + r.left() - 20);
-      r = view.visualRect(Cell);
-    }
-    return r.center();
   }
 
   // Types Text into a cell as the operator does: a click, Enter, the text
@@ -113,10 +69,6 @@ class PortsView : public SimulatedNetwork {
       if (CommandCount({d}, TC_PortSetup2) + CommandCount({d}, TC_PortSetup8) == 1) out.push_back(d);
     return out;
   }
-  void WaitReports(int Box, int N) {
-    const uint16_t since = Sim().Box(Box).ReportsSent();
-    WaitUntil([&] { return Sim().Box(Box).ReportsSent() >= since + N; }, 3000);
-  }
 };
 
 // ---------------------------------------------------------------------------
@@ -124,7 +76,7 @@ class PortsView : public SimulatedNetwork {
 
 TEST_F(PortsView, ViewPortsListsEveryPortOfEveryBoxInRowsOfTheSameColumns) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10, E_Tyx8_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_In, tyxp_ArtNet, 2, 5));
   ASSERT_TRUE(SetPort(1, 2, P_Dmx_Out, tyxp_VelaPool, 3, 7));
   EXPECT_TRUE(Window().ViewBoxes1->isChecked());
@@ -147,7 +99,7 @@ TEST_F(PortsView, ViewPortsListsEveryPortOfEveryBoxInRowsOfTheSameColumns) {
       SCOPED_TRACE(::testing::Message() << "box " << b << " port " << p + 1);
       const QModelIndex row = PortRow(b, p);
       ASSERT_TRUE(row.isValid());
-      for (const QString& title : titles) EXPECT_TRUE(CellIn(Ports(), row, title).isValid()) << title.toStdString();
+      for (const QString& title : titles) EXPECT_TRUE(CellOf(Ports(), row, title).isValid()) << title.toStdString();
       const QString caption = box->SubNetCaption(p);
       auto boxList = [&](const QString& Title) {
         const QString text = Cell(boxRow, Title);
@@ -175,14 +127,14 @@ TEST_F(PortsView, ViewPortsListsEveryPortOfEveryBoxInRowsOfTheSameColumns) {
 
   // Sorting by universe puts the ports that share one next to each other.
   QHeaderView* h = Ports().TreeView()->header();
-  const int universe = CellIn(Ports(), PortRow(0, 0), "Universe").column();
+  const int universe = CellOf(Ports(), PortRow(0, 0), "Universe").column();
   QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                     QPoint(h->sectionViewportPosition(universe) + h->sectionSize(universe) / 2, h->height() / 2));
   ASSERT_TRUE(Ports().RowSort().Active);
   QStringList shown;
   const QModelIndex root = Ports().TreeView()->rootIndex();
   for (int r = 0; r < Ports().Model()->rowCount(root); ++r)
-    if (const QString u = CellIn(Ports(), Ports().Model()->index(r, 0, root), "Universe").data().toString();
+    if (const QString u = CellOf(Ports(), Ports().Model()->index(r, 0, root), "Universe").data().toString();
         !u.isEmpty())
       shown << u;
   QStringList sorted = shown;
@@ -202,7 +154,7 @@ TEST_F(PortsView, ViewPortsListsEveryPortOfEveryBoxInRowsOfTheSameColumns) {
 
 TEST_F(PortsView, AUniverseEditedInThePortsViewSendsTheSameCommandAsFromTheBoxList) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 1));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 1));
   // Art-Net universes count from zero and end at 15.
   ASSERT_TRUE(SetPort(0, 1, P_Dmx_Out, tyxp_ArtNet, 0, 4));
   const QString title = PortTitle(1, "Universe");
@@ -227,7 +179,7 @@ TEST_F(PortsView, AUniverseEditedInThePortsViewSendsTheSameCommandAsFromTheBoxLi
   QTest::keyClick(&Window(), Qt::Key_2, Qt::ControlModifier);
   ASSERT_TRUE(Ports().isVisible());
   Commands.clear();
-  ASSERT_TRUE(TypeInto(Ports(), CellIn(Ports(), PortRow(0, 1), "Universe"), "9"));
+  ASSERT_TRUE(TypeInto(Ports(), CellOf(Ports(), PortRow(0, 1), "Universe"), "9"));
   ASSERT_TRUE(WaitUntil([&] { return Sim().Box(0).Ports[1].Universe == 9; }));
   EXPECT_TRUE(WaitUntil([&] { return PortCell(0, 1, "Universe") == "9"; }));
   WaitReports(0, 2);
@@ -244,7 +196,7 @@ TEST_F(PortsView, AUniverseEditedInThePortsViewSendsTheSameCommandAsFromTheBoxLi
     Qt::Key key;
   };
   const Case cases[] = {
-      {"Ports view", &Ports(), CellIn(Ports(), PortRow(0, 1), "Universe"), Qt::Key_2},
+      {"Ports view", &Ports(), CellOf(Ports(), PortRow(0, 1), "Universe"), Qt::Key_2},
       {"box list", &Browser(), CellOf(RowOfBox(0), title), Qt::Key_1},
   };
   const QString beyond = QString::number(BoxOf(0)->MaxUniverse(1, tyxp_ArtNet) + 1);
@@ -266,7 +218,7 @@ TEST_F(PortsView, AUniverseEditedInThePortsViewSendsTheSameCommandAsFromTheBoxLi
 
 TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartBoxes({E_Tyx2_10}, 2));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 2));
   ASSERT_TRUE(SetPort(0, 0, P_Dmx_In, tyxp_ArtNet, 0, 1));
   ASSERT_TRUE(SetPort(1, 1, P_Dmx_In, tyxp_ArtNet, 0, 2));
   QLabel* label = Window().ProblemsLabel;
@@ -275,7 +227,7 @@ TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
   // The marked cells: in the box list (by its own titles) and in the Ports view.
   auto marked = [&](int Box, int Port) {
     const QModelIndex inList = CellOf(RowOfBox(Box), PortTitle(Port, "Universe"));
-    const QModelIndex inPorts = CellIn(Ports(), PortRow(Box, Port), "Universe");
+    const QModelIndex inPorts = CellOf(Ports(), PortRow(Box, Port), "Universe");
     return std::make_pair(inList, inPorts);
   };
   const QString name0 = BoxOf(0)->Name(), name1 = BoxOf(1)->Name();
@@ -319,7 +271,7 @@ TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
   if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty()) {
     QTest::keyClick(&Window(), Qt::Key_2, Qt::ControlModifier);
     QHeaderView* h = Ports().TreeView()->header();
-    const int column = CellIn(Ports(), PortRow(0, 0), "Universe").column();
+    const int column = CellOf(Ports(), PortRow(0, 0), "Universe").column();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                       QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
     Ports().TreeView()->selectionModel()->clearSelection();
@@ -339,7 +291,7 @@ TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
   BoxOf(1)->SetBoxName(name0);
   ASSERT_TRUE(WaitUntil([&] { return label->text() == "1 problem"; }, 3000)) << label->text().toStdString();
   EXPECT_TRUE(CellOf(RowOfBox(1), "Name").data(BR_Problem).toBool());
-  EXPECT_TRUE(CellIn(Ports(), PortRow(0, 1), "Name").data(BR_Problem).toBool());
+  EXPECT_TRUE(CellOf(Ports(), PortRow(0, 1), "Name").data(BR_Problem).toBool());
   EXPECT_EQ(CellOf(RowOfBox(0), "Name").data(Qt::ToolTipRole).toString(),
             QStringLiteral("The box %1 has the same name").arg(BoxOf(1)->MacText()));
 }
