@@ -49,8 +49,18 @@ std::span<const uint8_t> Slice(std::span<const uint8_t> bytes, size_t offset, si
 // for a two-port report, where Qt's qHashBits (SipHash on a build without
 // AES) takes ten times as long.
 uint64_t Fold(uint64_t a, uint64_t b) {
+#if defined(__SIZEOF_INT128__)
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
   return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+#else
+  // The same product from 32-bit halves, for compilers without a 128-bit type.
+  const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32, bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow, highHigh = aHigh * bHigh;
+  const uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+  const uint64_t low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
+  const uint64_t high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+  return low ^ high;
+#endif
 }
 
 uint64_t Word(const uint8_t* p, size_t count) {
