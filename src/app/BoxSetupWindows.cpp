@@ -30,7 +30,6 @@ QWidget* MakeSetupContent(TTyxBoxes& Boxes, const QString& Key) {
   TTyxBox* box = BoxOfKey(Boxes, Key);
   auto* frame = box ? qobject_cast<TTyxFrame*>(box->AdvancedSetup(nullptr)) : nullptr;
   if (!frame) return nullptr;
-  frame->setWindowTitle(box->GetNodetext());
   frame->OnBoxGone = [](TTyxFrame* Sender) {
     // The window goes once the broadcast that told of the deletion is over.
     if (QWidget* window = Sender->window(); window != Sender)

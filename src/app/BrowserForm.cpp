@@ -109,12 +109,14 @@ TGeneralBrowser::~TGeneralBrowser() {
 }
 
 TGeneralBrowser* TGeneralBrowser::Open(TVelaObject* Root, int Flags, TGetPdef OnGetPDef,
-                                       std::function<bool(TVelaObject*)> AddCallback) {
+                                       std::function<bool(TVelaObject*)> AddCallback,
+                                       const std::function<void(TGeneralBrowser*)>& Prepare) {
   auto* window = new TGeneralBrowser(nullptr);
   window->SetFreeRootOnClose((Flags & GB_FreeRootOnClose) != 0);
   if (OnGetPDef) window->VelaBrowser1->SetOnGetPDef(std::move(OnGetPDef));
   window->VelaBrowser1->SetWithColumns(true);
   window->AddCallback = std::move(AddCallback);
+  if (Prepare) Prepare(window);
   window->SetBrowserObject(Root);
   if (Flags & GB_DoubleEditor) window->SetDoubleEditor(true);
   if ((Flags & GB_NotModal) || !QApplication::activeModalWidget()) {

@@ -44,10 +44,13 @@ class TGeneralBrowser : public QWidget, public TMessageReceiver {
   ~TGeneralBrowser() override;
 
   // The factory: a window over Root with the given flags, field-definition
-  // callback and add callback. Shown and returned, or, while a modal window
-  // is open and without GB_NotModal, run modally and freed (null returned).
+  // callback and add callback; Prepare, when given, sets the window up
+  // before Root is shown in it (what the tree shows, the editors). Shown and
+  // returned, or, while a modal window is open and without GB_NotModal, run
+  // modally and freed (null returned).
   static TGeneralBrowser* Open(TVelaObject* Root, int Flags, TGetPdef OnGetPDef = {},
-                               std::function<bool(TVelaObject*)> AddCallback = {});
+                               std::function<bool(TVelaObject*)> AddCallback = {},
+                               const std::function<void(TGeneralBrowser*)>& Prepare = {});
 
   // ---- properties
   TVelaObject* BrowserObject() const;

@@ -18,11 +18,7 @@ TExplorerRoot* TExplorerRoot::Create() {
 }
 
 void TExplorerRoot::Show(TVelaObject* Obj) {
-  if (Obj && SIndexof(Obj) < 0) Subobjects()->Insert(Obj);
-}
-
-void TExplorerRoot::Release(TVelaObject* Obj) {
-  if (Obj && SIndexof(Obj) >= 0) Subobjects()->Delete(Obj);
+  if (Obj) Subobjects()->InsertIfNot(Obj);
 }
 
 int32_t TExplorerRoot::RQ(TRQ ARQ, TVelaObject* S, int Param1, int Param2) {

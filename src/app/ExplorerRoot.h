@@ -18,8 +18,6 @@ class TExplorerRoot : public TVelaObject {
 
   // Shows Obj as the last object below the root; Obj keeps its owner.
   void Show(TVelaObject* Obj);
-  // Lets go of Obj (before Obj is freed while the root stays).
-  void Release(TVelaObject* Obj);
 
   int32_t RQ(TRQ ARQ, TVelaObject* S = nullptr, int Param1 = 0, int Param2 = 0) override;
   bool DeleteOk(TVelaObject*) override { return false; }

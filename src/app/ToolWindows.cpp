@@ -142,8 +142,10 @@ QWidget* TToolWindows::Make(const QString& Name, const QString& Layout) {
                   place.end());
       tool->CreateFormFromStrings(place, nullptr);
     } else {
-      // The content's own size (a frame's design size), at least what it needs.
-      tool->resize(made->size().expandedTo(made->minimumSizeHint()).expandedTo(QSize(200, 120)));
+      // The content's design size where it set one, else the size it asks
+      // for; at least what it needs.
+      const QSize wanted = made->testAttribute(Qt::WA_Resized) ? made->size() : made->sizeHint();
+      tool->resize(wanted.expandedTo(made->minimumSizeHint()).expandedTo(QSize(200, 120)));
     }
     tool->SetContent(made);
     if (auto* frame = tool->ContainedEdit()) frame->CheckFormCaption(nullptr);

@@ -211,17 +211,17 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
   RegisterBoxSetupWindows(*fToolWindows, *fBoxes);
   fToolWindows->RegisterWindowKind(QStringLiteral("ObjectExplorer"), [this](const QString&) -> QWidget* {
     if (!fBoxes || !fExplorerRoot) return nullptr;
-    auto* window = TGeneralBrowser::Open(fExplorerRoot, GB_NotModal);
-    // The boxes with their DMX areas and the DMX pool, so that an operator
-    // drops a pool universe on a WAN box's in block and switches the output.
-    ShowDeviceTree(window->VelaBrowser1);
-    // A tree beside the settings of the focused object; an object without a
-    // frame of its own shows all its fields.
-    window->FallbackEditorClass = TallPropsFrm::FrameClassInfo();
-    window->resize(840, 600);
-    window->SetRightEditor(true);
-    window->SetDoubleEditor(true);
-    window->SetBrowserObject(fExplorerRoot);
+    auto* window = TGeneralBrowser::Open(fExplorerRoot, GB_NotModal, {}, {}, [](TGeneralBrowser* Window) {
+      // The boxes with their DMX areas and the DMX pool, so that an operator
+      // drops a pool universe on a WAN box's in block and switches the output.
+      ShowDeviceTree(Window->VelaBrowser1);
+      // A tree beside the settings of the focused object; an object without a
+      // frame of its own shows all its fields.
+      Window->FallbackEditorClass = TallPropsFrm::FrameClassInfo();
+      Window->resize(840, 600);
+      Window->SetRightEditor(true);
+      Window->SetDoubleEditor(true);
+    });
     // It opens on the box manager, its boxes shown, beside its settings.
     window->VelaBrowser1->TreeView()->ExpandRow(window->VelaBrowser1->SearchForNode(fBoxes));
     window->VelaBrowser1->FocusObject(fBoxes);
@@ -273,11 +273,9 @@ QWidget* TBasicVelaAppForm1::OpenDmxMonitor() {
 }
 
 TGeneralBrowser* TBasicVelaAppForm1::OpenDeviceBrowser(TVelaObject* Obj, int Mode) {
-  TGeneralBrowser* window = TGeneralBrowser::Open(Obj, Mode);
-  if (!window) return nullptr;  // ran modally and is gone
-  ShowDeviceTree(window->VelaBrowser1);
-  window->SetBrowserObject(Obj);
-  return window;
+  // Null when it ran modally and is gone.
+  return TGeneralBrowser::Open(Obj, Mode, {}, {},
+                               [](TGeneralBrowser* Window) { ShowDeviceTree(Window->VelaBrowser1); });
 }
 
 TGeneralBrowser* TBasicVelaAppForm1::OpenObjectExplorer() {
