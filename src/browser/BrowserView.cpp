@@ -307,13 +307,22 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     opt.rect = content;
     fPainter->paint(painter, opt, mi);
     if (fPainter->NeededWidth > content.width()) NoteGrowth(set, c, fPainter->NeededWidth);
-    if (shownRow >= 0) NoteShown(shownRow, c, mi);
+    if (shownRow >= 0) NoteShown(shownRow, c, mi, WhollyPainted(cell));
     gridLines.append(QLine(cell.right(), cell.top(), cell.right(), cell.bottom()));
   }
   painter->save();
   painter->setPen(grid);
   painter->drawLines(gridLines);
   painter->restore();
+}
+
+bool TBrowserView::WhollyPainted(const QRect& Cell) const {
+  if (!fPaintRegion) return true;
+  // One rectangle of the region holding the cell is the usual case; a cell
+  // split over several only counts as not known, which costs a repaint.
+  for (const QRect& r : *fPaintRegion)
+    if (r.contains(Cell)) return true;
+  return false;
 }
 
 void TBrowserView::paintEvent(QPaintEvent* event) {

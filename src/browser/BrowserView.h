@@ -158,8 +158,11 @@ class TBrowserView : public QTreeView {
   // What a cell shows, as one number: its text and everything else the cell
   // painter draws from. 0 for a cell that must always be repainted.
   size_t CellContent(const QModelIndex& Cell) const;
-  // A painted cell's content, for the comparison on the next change.
-  void NoteShown(int ShownRow, int Column, const QModelIndex& Cell) const;
+  // A painted cell's content, for the comparison on the next change; Whole
+  // false for a cell the paint covered only in part.
+  void NoteShown(int ShownRow, int Column, const QModelIndex& Cell, bool Whole) const;
+  // The paint under way covers all of Cell.
+  bool WhollyPainted(const QRect& Cell) const;
   // Marks the row object's cells (Column -1) or one part's cell for a check.
   // False when the row has no cells registered (the caller repaints the item's area).
   bool MarkForCheck(const void* Node, int Column);

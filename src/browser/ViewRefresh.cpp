@@ -156,11 +156,13 @@ size_t TBrowserView::CellContent(const QModelIndex& Cell) const {
   return content | 1;
 }
 
-void TBrowserView::NoteShown(int ShownRow, int Column, const QModelIndex& Cell) const {
+void TBrowserView::NoteShown(int ShownRow, int Column, const QModelIndex& Cell, bool Whole) const {
   std::vector<TShownCell>& cells = fShownRows[static_cast<size_t>(ShownRow)].Cells;
   if (Column < 0 || static_cast<size_t>(Column) >= cells.size()) return;
   TShownCell& cell = cells[static_cast<size_t>(Column)];
-  cell.Shown = CellContent(Cell);
+  // A cell painted only in part still shows old pixels elsewhere: what it
+  // shows is not known, so its next check repaints it.
+  cell.Shown = Whole ? CellContent(Cell) : 0;
   cell.Known = cell.Shown != 0;
 }
 

@@ -287,6 +287,26 @@ TEST_F(BrowserFrameTest, AChangeWaitingForItsCheckIsRepaintedWhenTheRowsMove) {
   EXPECT_TRUE(v->LastPaintRegion.intersects(v->visualRect(Cell(b, 1, 1))));
 }
 
+TEST_F(BrowserFrameTest, ACellPaintedOnlyInPartBeforeItsCheckIsRepaintedWhole) {
+  TSensor* s = AddSensor(root, "a");
+  TVelaBrowser* b = ListBrowser();
+  TBrowserView* v = b->TreeView();
+  Settle();
+  Settle();
+  const int repainted = v->CellsRepainted;
+  s->Reading = 51;
+  s->SetDataChanged(FK_Integer, 7, false);
+  // Before the check a small expose (a closing tool tip) paints the left
+  // half of the cell with the new value; the right half still shows the old.
+  QRect half = v->visualRect(Cell(b, 0, 1));
+  half.setWidth(half.width() / 2);
+  v->viewport()->repaint(half);
+  v->FlushDirty();
+  Settle();
+  EXPECT_EQ(v->CellsRepainted - repainted, 1) << "the cell is repainted whole";
+  EXPECT_TRUE(v->LastPaintRegion.contains(v->visualRect(Cell(b, 0, 1))));
+}
+
 struct TDeleteCase {
   int rows;
   int focused;
