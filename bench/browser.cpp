@@ -62,8 +62,8 @@ class TBenchBox : public TRealTime {
     int n = 0;
     AddArrData(Arr, n, FK_Text, 1, QStringLiteral("IP"), 90, {}, {}, {}, nullptr);
     AddArrData(Arr, n, FK_Text, 2, QStringLiteral("Firmware"), 60, {}, {}, {}, nullptr);
-    AddArrData(Arr, n, FK_Bool, 3, QStringLiteral("Alive"), 30, {LPE_CheckBox}, {ST(1)}, {}, nullptr);
-    AddArrData(Arr, n, FK_Word, 4, QStringLiteral("Load"), 40, {LPE_ShowBar}, {ST(2)}, {}, nullptr);
+    AddArrData(Arr, n, FK_Bool, 3, QStringLiteral("Alive"), 30, {LPE_CheckBox}, {ST_1}, {}, nullptr);
+    AddArrData(Arr, n, FK_Word, 4, QStringLiteral("Load"), 40, {LPE_ShowBar}, {ST_2}, {}, nullptr);
     // The captions are made once, as a box class would keep them.
     static const QStringList heads = [] {
       QStringList list;
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
       // The box's alive flag flips and its status bit says so, as a status report does.
       TBenchBox* box = boxes[next % visible];
       box->Alive = !box->Alive;
-      box->SetStatus(ST(1), box->Alive);
+      box->SetStatus(ST_1, box->Alive);
     }
     if (++ticks % 10 == 0) TheStatusList()->Execute();
   });

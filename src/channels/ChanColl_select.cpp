@@ -23,7 +23,7 @@ void TActiveColl::SelChanged() {
   if (FIsServerImage) return;
   Resetjoy();
   CollDirty = false;
-  SetStatusDataDirty(DT(1));
+  SetStatusDataDirty(DT_1);
 }
 
 void TActiveColl::SetFieldContentDirty() { Broadcast(VM_LevelsChanged); }

@@ -139,30 +139,20 @@ void TConnection::ReleaseArea(TDmxArea* Area) {
   if (holder->fCOutBlocks == Area) holder->fCOutBlocks = nullptr;
 }
 
-void TConnection::SetInBlocks(TDmxArea* Value) {
-  if (Value == fCInBlocks) return;
-  ReleaseArea(Value);
-  TDmxArea* old = fCInBlocks;
-  fCInBlocks = nullptr;
-  // A connection being freed takes its rows with it: nothing to tell.
-  const bool quiet = StatusFlags().Has(VS_Destroying);
-  if (old && !quiet) old->SetTobeDeleted();
-  FreeObj(old);
-  fCInBlocks = Value;
-  if (Value) Value->SetSOwner(this);
-  if (!quiet) AreasChanged();
-}
+void TConnection::SetInBlocks(TDmxArea* Value) { ReplaceArea(fCInBlocks, Value); }
 
-void TConnection::SetOutBlocks(TDmxArea* Value) {
-  if (Value == fCOutBlocks) return;
+void TConnection::SetOutBlocks(TDmxArea* Value) { ReplaceArea(fCOutBlocks, Value); }
+
+void TConnection::ReplaceArea(TDmxArea*& Slot, TDmxArea* Value) {
+  if (Value == Slot) return;
   ReleaseArea(Value);
-  TDmxArea* old = fCOutBlocks;
-  fCOutBlocks = nullptr;
+  TDmxArea* old = Slot;
+  Slot = nullptr;
   // A connection being freed takes its rows with it: nothing to tell.
   const bool quiet = StatusFlags().Has(VS_Destroying);
   if (old && !quiet) old->SetTobeDeleted();
   FreeObj(old);
-  fCOutBlocks = Value;
+  Slot = Value;
   if (Value) Value->SetSOwner(this);
   if (!quiet) AreasChanged();
 }

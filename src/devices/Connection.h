@@ -252,6 +252,9 @@ class TConnection : public TVelanetObject {
   uint8_t FIoStatus = 0;
 
  private:
+  // SetInBlocks and SetOutBlocks for the area held in Slot.
+  void ReplaceArea(TDmxArea*& Slot, TDmxArea* Value);
+
   std::vector<TObjRef<TConnection>> fListeners;
 };
 

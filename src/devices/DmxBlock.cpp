@@ -263,11 +263,9 @@ bool TDmxBlock::IsInput() const {
 }
 
 TConnection* TDmxBlock::BConnection() const {
-  TDmxArea* area = Area();
-  TVelaObject* owner = area ? area->SOwner() : nullptr;
-  VelaAssert(owner && owner->InheritsFrom(TConnection::StaticClass()),
-             QStringLiteral("Connection for DMXBlock missing"), kUnit);
-  return static_cast<TConnection*>(owner);
+  TConnection* connection = OwningConnection();
+  VelaAssert(connection != nullptr, QStringLiteral("Connection for DMXBlock missing"), kUnit);
+  return connection;
 }
 
 TConnection* TDmxBlock::OwningConnection() const {

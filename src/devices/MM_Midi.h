@@ -41,8 +41,8 @@ enum : uint32_t {
   MPF_FrameType = 101,   // (FK_ByteKind) the frame type, chosen from its texts
 };
 // Status-data bits the views of a port watch.
-constexpr TDtBit MPD_Time = DT(1);
-constexpr TDtBit MPD_Message = DT(2);
+constexpr TDtBit MPD_Time = DT_1;
+constexpr TDtBit MPD_Message = DT_2;
 
 // Told with the bytes of one message.
 using TMidiMessageEvent = std::function<void(std::span<const uint8_t> Message)>;

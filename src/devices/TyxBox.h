@@ -334,6 +334,9 @@ class TTyxBox : public TCustomTyxBox {
   int PortTimeout(int Port) const;
   int PortSize(int Port) const;
   bool PortOffsetMode(int Port) const;
+  // The port's universe field holds its start channel (an Avab IPX output in
+  // offset mode): the list shows it as "Offset", with a size beside it.
+  bool PortUniverseIsOffset(int Port) const;
   // Unicast flag, and the partner's address as text in IpText.
   bool GetUnicastIp(int Port, QString& IpText) const;
 

@@ -145,6 +145,10 @@ bool TTyxBox::PortIsDmx(int Port) const {
   return ValidPort(Port) && (mode == P_Dmx_Out || mode == P_Dmx_In || mode == P_DmxFromEther);
 }
 
+bool TTyxBox::PortUniverseIsOffset(int Port) const {
+  return PortProtocol(Port) == tyxp_AvabIpx && PortMode(Port) == P_Dmx_Out && PortOffsetMode(Port);
+}
+
 QString TTyxBox::SubNetCaption(int Port) const { return SubNetCaptionFor(PortProtocol(Port), PortMode(Port)); }
 
 QString TTyxBox::SubNetCaptionFor(TTyxProts Protocol, TEboxPortMode Mode) {
@@ -191,7 +195,7 @@ uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
       AddArrData(Arr, n, FK_Bool, TYF_PortOffsetMode + id, prefix + 'O', 30, e + LPE_CheckBox, {}, {}, nullptr);
       Arr[static_cast<size_t>(n)].FullHeader = QStringLiteral("Offset Mode");
     }
-    if (avabOut && PortOffsetMode(i)) {
+    if (PortUniverseIsOffset(i)) {
       // The universe field holds the start channel.
       AddArrData(Arr, n, FK_Word, TYF_PortUniverse + id, prefix + QStringLiteral("Offset"), 50, e, {}, {}, nullptr);
       Arr[static_cast<size_t>(n)].ZeroAsOne = true;

@@ -97,8 +97,7 @@ uint16_t TTyxPortRow::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
         own = &boxDefs[static_cast<size_t>(b)];
     // In offset mode the universe field holds the start channel ("Offset"):
     // no universe then.
-    if (own && c.ID == TYF_PortUniverse && c.FK == FK_Word && !own->Head.endsWith(QLatin1String("Universe")))
-      own = nullptr;
+    if (own && c.ID == TYF_PortUniverse && c.FK == FK_Word && box->PortUniverseIsOffset(fPort)) own = nullptr;
     if (!own) {
       // The box shows no such column for this port (no subnet for the
       // protocol, no universe in offset mode, no size outside it).
@@ -110,7 +109,7 @@ uint16_t TTyxPortRow::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
     p = *own;
     if (p.FullHeader == p.Head) p.FullHeader = title;
     p.Head = title;
-    p.SizeX = std::max(c.Width, own->SizeX) + (i == 0 && own != &boxDefs[0] ? 16 : 0);
+    p.SizeX = std::max(c.Width, own->SizeX);
   }
   return static_cast<uint16_t>(kColumnCount);
 }

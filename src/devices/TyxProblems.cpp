@@ -101,8 +101,9 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
     auto* tyx = static_cast<TTyxBox*>(box);
     for (int p = 0; p < tyx->NumPorts(); ++p) {
       if (tyx->PortMode(p) != P_Dmx_In || tyx->PortProtocol(p) == tyxp_none) continue;
-      const auto key =
-          std::make_tuple(static_cast<int>(tyx->PortProtocol(p)), tyx->PortSubNet(p), tyx->PortUniverse(p));
+      // A subnet left over from another protocol does not tell two inputs apart.
+      const int subnet = tyx->SubNetCaption(p).isEmpty() ? 0 : tyx->PortSubNet(p);
+      const auto key = std::make_tuple(static_cast<int>(tyx->PortProtocol(p)), subnet, tyx->PortUniverse(p));
       auto& group = inputs[key];
       if (group.empty()) inputOrder.push_back(key);
       group.emplace_back(tyx, p);

@@ -133,9 +133,6 @@ enum TDtBit : uint8_t {
 // clang-format on
 using TStBits = TSmallSet<TStBit, uint32_t>;
 using TDtBits = TSmallSet<TDtBit, uint32_t>;
-// The n-th bit (1..32), for code that counts through them.
-constexpr TStBit ST(int n) { return static_cast<TStBit>(n - 1); }
-constexpr TDtBit DT(int n) { return static_cast<TDtBit>(n - 1); }
 static_assert(ST_32 == 31 && DT_245 == 24 && DT_32 == 31);
 
 // How a field is edited and shown.

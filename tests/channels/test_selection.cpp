@@ -253,9 +253,9 @@ TEST(Selection, NotificationsOfEachChange) {
 
 TEST(Selection, AChangeMarksTheStatusDataForSubscribers) {
   Owned<TActiveColl> c(SNew<TActiveColl>(16));
-  EXPECT_FALSE(c->IsStatusDataDirty(TDtBits{DT(1)}));
+  EXPECT_FALSE(c->IsStatusDataDirty(TDtBits{DT_1}));
   c->AddChannelName(2, true);
-  EXPECT_TRUE(c->IsStatusDataDirty(TDtBits{DT(1)}));
+  EXPECT_TRUE(c->IsStatusDataDirty(TDtBits{DT_1}));
 }
 
 }  // namespace

@@ -75,6 +75,18 @@ TEST_F(PoolUniversesTest, BlocksSetUpByHandAreKeptAndAFullAreaLearnsNoMore) {
   EXPECT_FALSE(Block(5)->Enabled());
 }
 
+TEST_F(PoolUniversesTest, ASwitchedOffBlockAddressedToTheUniverseIsSwitchedOnBeforeAFreeOne) {
+  // Block 3 was set to group 0, universe 9 by hand and switched off: switching
+  // on the first free block instead would leave two blocks on one universe.
+  Block(2)->SetNetUniverse(9);
+  LearnHeardUniverses(*pool.Ptr, [this](TDmxBlock* b) { learned.push_back(b); });
+  Hear(0, 9, 90);
+  EXPECT_EQ(learned, std::vector<TDmxBlock*>{Block(2)});
+  EXPECT_TRUE(Block(2)->Enabled());
+  EXPECT_FALSE(Block(0)->Enabled());
+  EXPECT_EQ(Block(2)->GetLevelOffs1(1), 90);
+}
+
 TEST_F(PoolUniversesTest, ABlockThatRefusesIsLeftAsItWas) {
   Block(0)->OnEnabledChanged = [](TDmxBlock*, bool IsTest) { return !IsTest; };
   bool learned = false;
