@@ -41,7 +41,6 @@ class TBoxEdit {
 
   // What will be sent, as differences from what the box last reported.
   TTyxFieldChanges Changes() const;
-  bool Empty() const { return Changes().empty(); }
   // Sends what differs: one port setup, then name, LEDs, web flag and, last,
   // the IP settings (the box restarts with them).
   void Send();

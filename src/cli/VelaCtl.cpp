@@ -159,10 +159,7 @@ int RunSimple(TCliSession& S) {
     }
     return SendAndConfirm(S, edit, label);
   } else if (command == QLatin1String("restart")) {
-    if (!box->Alive()) {
-      S.Err() << "velactl: " << label << " is not alive" << Qt::endl;
-      return kExitRefused;
-    }
+    // WaitForBox(..., true) gave an alive box.
     const TEmac mac = box->BoxMac();
     box->SaveAndReboot();
     S.Out() << label << ": restarting" << Qt::endl;
