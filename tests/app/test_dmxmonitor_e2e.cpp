@@ -17,6 +17,7 @@
 #include "app/ToolWindows.h"
 #include "boxsetup/Channelmap.h"
 #include "channels/VelaChanViewFrame.h"
+#include "common/WidgetInput.h"
 #include "devices/DmxArea.h"
 #include "devices/DmxBlock.h"
 #include "devices/VelaProtocol.h"
@@ -28,11 +29,7 @@ class DmxMonitorE2E : public SimulatedNetwork {
  protected:
   // Opens "Tools" -> "DMX Monitor..." with the mouse.
   QWidget* OpenMonitorByMouse() {
-    QMenuBar* bar = Window().MainMenu1;
-    QMenu* tools = Window().MenuTools();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools->menuAction()).center());
-    if (!tools->isVisible()) return nullptr;
-    QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(Window().DmxMonitor1).center());
+    if (!test::ChooseFromMenuBar(Window().MainMenu1, Window().MenuTools(), Window().DmxMonitor1)) return nullptr;
     return Window().ToolWindows()->Find(QStringLiteral("DmxMonitor"));
   }
   // The out block of the pool that took group 0, Universe, and its position.

@@ -16,6 +16,7 @@
 
 #include "SimulatedNetwork.h"
 #include "app/LogDock.h"
+#include "common/WidgetInput.h"
 #include "devices/TyxBoxEvents.h"
 
 namespace vela::testing {
@@ -65,15 +66,12 @@ TEST_F(LogDockTest, ViewLogShowsTheEventsWithTimeStampsAndSaveWritesThem) {
 
   // View -> Log, by mouse.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
-  QMenuBar* bar = Window().MainMenu1;
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Window().MenuView()->menuAction()).center());
   QMenu* view = Window().MenuView();
-  ASSERT_TRUE(view->isVisible());
   QAction* log = nullptr;
   for (QAction* a : view->actions())
     if (a->text() == QStringLiteral("&Log")) log = a;
   ASSERT_NE(log, nullptr);
-  QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(log).center());
+  ASSERT_TRUE(test::ChooseFromMenuBar(Window().MainMenu1, view, log));
   ASSERT_TRUE(dock->isVisible());
 
   // The boxes were found before the dock was opened.

@@ -11,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "app/TyxAbout.h"
 #include "app/TyxBoxesMain.h"
+#include "common/WidgetInput.h"
 
 using namespace vela;
 
@@ -21,12 +22,6 @@ QStringList VisibleMenuTitles(QMenuBar* bar) {
   for (QAction* action : bar->actions())
     if (action->isVisible()) titles << action->text();
   return titles;
-}
-
-// Opens a menu of the bar with the mouse, as a user does, and answers it.
-QMenu* OpenMenuByMouse(QMenuBar* bar, QMenu* menu) {
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-  return menu->isVisible() ? menu : nullptr;
 }
 
 }  // namespace
@@ -66,15 +61,14 @@ TEST(MenuBar, AboutIsReachableThroughHelpByMouse) {
   SetTyxAboutForm(&about);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  QMenu* help = OpenMenuByMouse(form.MainMenu1, form.MenuHelp());
-  ASSERT_NE(help, nullptr);
-  EXPECT_EQ(help->actions().value(0), form.About1);
+  EXPECT_EQ(form.MenuHelp()->actions().value(0), form.About1);
   bool aboutShown = false;
-  QTimer::singleShot(0, [&] {
+  // Answers the modal About box that the click on the entry opens.
+  QTimer::singleShot(0, &about, [&] {
     aboutShown = about.isVisible();
     QTest::mouseClick(about.Button1, Qt::LeftButton);
   });
-  QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(form.About1).center());
+  ASSERT_TRUE(test::ChooseFromMenuBar(form.MainMenu1, form.MenuHelp(), form.About1));
   EXPECT_TRUE(aboutShown);
   EXPECT_FALSE(about.isVisible());
   SetTyxAboutForm(nullptr);
@@ -84,9 +78,7 @@ TEST(MenuBar, QuitClosesTheMainWindow) {
   TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  QMenu* file = OpenMenuByMouse(form.MainMenu1, form.MenuFile());
-  ASSERT_NE(file, nullptr);
   EXPECT_EQ(form.Quit1->text(), "&Quit");
-  QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(form.Quit1).center());
+  ASSERT_TRUE(test::ChooseFromMenuBar(form.MainMenu1, form.MenuFile(), form.Quit1));
   EXPECT_FALSE(form.isVisible());
 }

@@ -28,6 +28,7 @@
 #include "browser/PropertiesFrame.h"
 #include "common/FakeMidi.h"
 #include "common/QtPrinters.h"
+#include "common/WidgetInput.h"
 #include "devices/MidiDevices.h"
 #include "devices/TyxBoxes.h"
 #include "framework/StatusList.h"
@@ -58,11 +59,7 @@ class MidiPortsTest : public ::testing::Test {
   TGeneralBrowser* OpenByMenu() {
     Form().show();
     if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
-    QMenuBar* bar = form->MainMenu1;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->MenuTools()->menuAction()).center());
-    QMenu* tools = form->MenuTools();
-    if (!tools->isVisible()) return nullptr;
-    QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(form->MidiPorts1).center());
+    if (!test::ChooseFromMenuBar(form->MainMenu1, form->MenuTools(), form->MidiPorts1)) return nullptr;
     return qobject_cast<TGeneralBrowser*>(form->ToolWindows()->Find(QStringLiteral("MidiPorts")));
   }
   static QModelIndex Cell(TGeneralBrowser* Window, TVelaObject* Obj, int Column) {

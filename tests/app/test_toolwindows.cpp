@@ -27,6 +27,7 @@
 #include "browser/InpSources.h"
 #include "browser/ObjectHeader.h"
 #include "common/QtPrinters.h"
+#include "common/WidgetInput.h"
 #include "devices/TyxBoxes.h"
 #include "framework/velaobject.h"
 
@@ -210,12 +211,8 @@ TEST_F(ToolWindowTest, FocusChangeSwapsTheFrameUnlessTheFrameRefuses) {
 TEST_F(ToolWindowTest, ObjectExplorerFromTheViewMenuByMouse) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  QMenuBar* bar = form->MainMenu1;
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->MenuView()->menuAction()).center());
-  QMenu* view = form->MenuView();
-  ASSERT_TRUE(view->isVisible());
   EXPECT_EQ(form->ObjectExplorer1->text(), "Object &Explorer...");
-  QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(form->ObjectExplorer1).center());
+  ASSERT_TRUE(test::ChooseFromMenuBar(form->MainMenu1, form->MenuView(), form->ObjectExplorer1));
   const QList<TGeneralBrowser*> open = GeneralBrowsers();
   ASSERT_EQ(open.size(), 1);
   TGeneralBrowser* explorer = open.first();

@@ -24,6 +24,7 @@
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
 #include "common/QtPrinters.h"
+#include "common/WidgetInput.h"
 #include "devices/TyxBoxes.h"
 #include "devices/TyxCommands.h"
 
@@ -31,11 +32,7 @@ namespace vela {
 namespace {
 
 TTyxBoxesFrame* OpenFromToolsMenu(TBasicVelaAppForm1& Form) {
-  QMenuBar* bar = Form.MainMenu1;
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Form.MenuTools()->menuAction()).center());
-  QMenu* tools = Form.MenuTools();
-  if (!tools->isVisible()) return nullptr;
-  QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(Form.WanBoxes1).center());
+  if (!test::ChooseFromMenuBar(Form.MainMenu1, Form.MenuTools(), Form.WanBoxes1)) return nullptr;
   auto* window = qobject_cast<TNoNameWindow*>(Form.ToolWindows()->Find(QStringLiteral("WanBoxes")));
   return window ? dynamic_cast<TTyxBoxesFrame*>(window->ContainedEdit()) : nullptr;
 }

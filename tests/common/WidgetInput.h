@@ -1,9 +1,11 @@
 #pragma once
-// Operator input on lists and up-downs, shared by the GUI tests.
+// Operator input on menus, lists and up-downs, shared by the GUI tests.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -24,6 +26,15 @@ inline bool ChooseItem(QComboBox* List, const QString& Text) {
   const QRect item = view->visualRect(List->model()->index(row, List->modelColumn()));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
   if (view->isVisible()) List->hidePopup();
+  return true;
+}
+
+// Opens Menu of Bar with the mouse and clicks its Entry, as a user does;
+// false when the menu did not open.
+inline bool ChooseFromMenuBar(QMenuBar* Bar, QMenu* Menu, QAction* Entry) {
+  QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, Bar->actionGeometry(Menu->menuAction()).center());
+  if (!Menu->isVisible()) return false;
+  QTest::mouseClick(Menu, Qt::LeftButton, Qt::NoModifier, Menu->actionGeometry(Entry).center());
   return true;
 }
 
