@@ -100,13 +100,7 @@ TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
   }
 
   // One block chosen alone; the status line names its universe.
-  QComboBox* chooser = frame->ComboBox2;
-  const QString item = QStringLiteral("Block %1").arg(position + 1);
-  chooser->showPopup();
-  QTest::qWait(QApplication::doubleClickInterval() + 50);  // a release right after opening is ignored
-  QAbstractItemView* list = chooser->view();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                    list->visualRect(chooser->model()->index(chooser->findText(item), 0)).center());
+  ASSERT_TRUE(test::ChooseItem(frame->ComboBox2, QStringLiteral("Block %1").arg(position + 1)));
   ASSERT_EQ(frame->DisplayBlock(), universe2);
   EXPECT_EQ(frame->MaxChan(), 512);
   const uint16_t channel = 5;
