@@ -25,6 +25,7 @@
 #include "browser/OnePropFrame.h"
 #include "browser/VelaCheckBox.h"
 #include "common/QtPrinters.h"
+#include "common/WidgetInput.h"
 #include "devices/DeviceSettings.h"
 #include "devices/DmxArea.h"
 #include "devices/DmxBlock.h"
@@ -116,9 +117,11 @@ class RelayExplorer : public SimulatedNetwork {
     QTest::keyClicks(edit, Text);
     QTest::keyClick(edit, Qt::Key_Return);
   }
+  // Clicks a field's check box on its indicator.
   static void ClickCheckBox(QWidget* Box) {
-    ASSERT_NE(Box, nullptr);
-    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(8, Box->height() / 2));
+    auto* check = qobject_cast<QCheckBox*>(Box);
+    ASSERT_NE(check, nullptr);
+    test::ClickCheckBox(check);
   }
 
   // Sets the pool's first out block, by the keyboard and mouse in its
