@@ -80,12 +80,6 @@ class MidiPortsTest : public ::testing::Test {
       QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     }
   }
-  template <class F>
-  static bool WaitUntil(F Done) {
-    QDeadlineTimer deadline(3000);
-    while (!Done() && !deadline.hasExpired()) QTest::qWait(20);
-    return Done();
-  }
 
   TFakeMidiScope midi;
   // The program's image data module: the tree's notifications reach the views through it.
@@ -151,7 +145,7 @@ TEST_F(MidiPortsTest, TimeCodeFromTheDriversThreadShowsInThePortsRow) {
     for (uint8_t data : {0x0C, 0x10, 0x23, 0x30, 0x42, 0x50, 0x61, 0x72}) midi->Deliver(TBytes{0xF1, data});
   });
   driver.join();
-  EXPECT_TRUE(WaitUntil([&] { return Text(window, port, kColTime) == QStringLiteral("01:02:03:12"); }))
+  EXPECT_TRUE(WaitUntil([&] { return Text(window, port, kColTime) == QStringLiteral("01:02:03:12"); }, 3000))
       << Text(window, port, kColTime).toStdString();
   EXPECT_EQ(Text(window, port, kColFrames), QStringLiteral("25 Fps"));
   EXPECT_EQ(Text(window, port, 4), QStringLiteral("F1 72"));
@@ -179,7 +173,7 @@ TEST_F(MidiPortsTest, RefreshListsDevicesPluggedInMeanwhile) {
   QTest::mouseClick(bar->widgetForAction(bar->Refresh1), Qt::LeftButton);
   TMidiInPorts* inputs = form->MidiDevices()->InPorts();
   ASSERT_EQ(inputs->Subcount(), 2);
-  EXPECT_TRUE(WaitUntil([&] { return Cell(window, inputs->Sub(1), kColPort).isValid(); }));
+  EXPECT_TRUE(WaitUntil([&] { return Cell(window, inputs->Sub(1), kColPort).isValid(); }, 3000));
   EXPECT_EQ(Text(window, inputs->Sub(1), kColPort), QStringLiteral("Keyboard"));
   EXPECT_EQ(bar->Found->text(),
             QStringLiteral("2 inputs, 2 outputs. Double-click \"Port Open\" to open or close a port."));
