@@ -34,4 +34,27 @@ TSobject* ReadObject(const QByteArray& Bytes) {
 
 QByteArray Hex(const char* Text) { return QByteArray::fromHex(Text); }
 
+TOnePortSetup PortRec(TEboxPortMode Mode, TTyxProts Protocol, uint8_t SubNet, uint16_t Universe, bool Offset,
+                      uint16_t Size) {
+  TOnePortSetup s;
+  s.Direction = Mode;
+  s.EProtocol = Protocol;
+  s.SubNet = SubNet;
+  s.Universe = Universe;
+  s.fUniverseIsChannel = Offset ? 1 : 0;
+  s.DSize = Size;
+  return s;
+}
+
+TTyxStatusReport PortsReport(const TTyxBox& Box, std::vector<TOnePortSetup> Ports) {
+  TTyxStatusReport report;
+  report.Mac = Box.BoxMac();
+  report.HasPorts = true;
+  report.SVersion = {0, 0, 6, 1};
+  if (Ports.size() < static_cast<size_t>(Box.NumPorts()))
+    Ports.resize(static_cast<size_t>(Box.NumPorts()), PortRec(P_Disabled, tyxp_none));
+  report.Ports = std::move(Ports);
+  return report;
+}
+
 }  // namespace vela::testing

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the device tests: a settable clock, a notification
-// recorder, stream helpers and a connection class registered for streams.
+// recorder, stream helpers, a connection class registered for streams, and
+// port records and the reports that carry them.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -11,6 +12,9 @@
 #include "common/QtPrinters.h"
 #include "devices/DeviceClock.h"
 #include "devices/DmxAdapter.h"
+#include "devices/TyxBox.h"
+#include "devices/TyxProtocol.h"
+#include "devices/TyxReports.h"
 #include "framework/FrameworkHooks.h"
 
 namespace vela::testing {
@@ -67,6 +71,13 @@ QByteArray StreamBytes(TSobject* Obj);
 TSobject* ReadObject(const QByteArray& Bytes);
 // Hexadecimal text without separators to bytes.
 QByteArray Hex(const char* Text);
+
+// A port record as a box reports it.
+TOnePortSetup PortRec(TEboxPortMode Mode, TTyxProts Protocol, uint8_t SubNet = 0, uint16_t Universe = 0,
+                      bool Offset = false, uint16_t Size = 512);
+// A full report of Box (firmware 1.6.0.0) with these ports, the ports it
+// has beyond them disabled; for TakeStatusReport.
+TTyxStatusReport PortsReport(const TTyxBox& Box, std::vector<TOnePortSetup> Ports);
 
 // Frees an object at the end of a scope.
 template <class T>

@@ -16,6 +16,7 @@
 namespace vela {
 namespace {
 
+using testing::PortRec;
 using testing::TFakeClock;
 
 const TEmac kMac = {0x00, 0x50, 0xC2, 0x10, 0x2A, 0x3B};
@@ -36,18 +37,6 @@ int CommandOf(const QByteArray& Packet) {
 // Record Port of a two-port setup command.
 TOnePortSetup SentRecord(const QByteArray& Packet, int Port) {
   return TOnePortSetup::FromBytes(BytesOf(Packet.mid(kFirstRecord + Port * TOnePortSetup::kSize)));
-}
-
-TOnePortSetup PortRec(TEboxPortMode Mode, TTyxProts Protocol, uint8_t SubNet = 0, uint16_t Universe = 0,
-                      bool Offset = false, uint16_t Size = 512) {
-  TOnePortSetup s;
-  s.Direction = Mode;
-  s.EProtocol = Protocol;
-  s.SubNet = SubNet;
-  s.Universe = Universe;
-  s.fUniverseIsChannel = Offset ? 1 : 0;
-  s.DSize = Size;
-  return s;
 }
 
 QStringList Heads(const TLParamDef& Arr) {

@@ -14,21 +14,11 @@
 namespace vela {
 namespace {
 
+using testing::PortRec;
+using testing::PortsReport;
 using testing::TFakeClock;
 
 TEmac MacOf(uint8_t Last) { return {0x02, 0x56, 0x4C, 0x00, 0x00, Last}; }
-
-TOnePortSetup PortRec(TEboxPortMode Mode, TTyxProts Protocol, uint8_t SubNet = 0, uint16_t Universe = 0,
-                      bool Offset = false) {
-  TOnePortSetup s;
-  s.Direction = Mode;
-  s.EProtocol = Protocol;
-  s.SubNet = SubNet;
-  s.Universe = Universe;
-  s.fUniverseIsChannel = Offset ? 1 : 0;
-  s.DSize = 512;
-  return s;
-}
 
 class TyxPortListTest : public ::testing::Test {
  protected:
@@ -53,15 +43,7 @@ class TyxPortListTest : public ::testing::Test {
     TCustomTyxBox* any = fBoxes->FindOrCreateBox(Kind, Name, true, MacOf(Mac), 0x7F00000A + Mac);
     if (!any || !any->InheritsFrom(TTyxBox::StaticClass())) return nullptr;
     auto* box = static_cast<TTyxBox*>(any);
-    if (!Ports.empty()) {
-      TTyxStatusReport report;
-      report.Mac = box->BoxMac();
-      report.HasPorts = true;
-      report.SVersion = {0, 0, 6, 1};
-      Ports.resize(static_cast<size_t>(box->NumPorts()), PortRec(P_Disabled, tyxp_none));
-      report.Ports = Ports;
-      box->TakeStatusReport(report);
-    }
+    if (!Ports.empty()) box->TakeStatusReport(PortsReport(*box, std::move(Ports)));
     return box;
   }
 
@@ -211,12 +193,7 @@ TEST_F(TyxPortListTest, ARowFollowsAChangeOfItsPortsModeAndProtocol) {
   EXPECT_FALSE(ByHead(Defs(row), "Universe")->LPEditMode.Has(LPE_Edit)) << "a disabled port's universe is not edited";
   EXPECT_EQ(row->FF(ByHead(Defs(row), "Subnet")->FK, ByHead(Defs(row), "Subnet")->ID), "");
 
-  TTyxStatusReport report;
-  report.Mac = box->BoxMac();
-  report.HasPorts = true;
-  report.SVersion = {0, 0, 6, 1};
-  report.Ports = {PortRec(P_Dmx_Out, tyxp_ArtNet, 3, 4), PortRec(P_Disabled, tyxp_none)};
-  box->TakeStatusReport(report);
+  box->TakeStatusReport(PortsReport(*box, {PortRec(P_Dmx_Out, tyxp_ArtNet, 3, 4), PortRec(P_Disabled, tyxp_none)}));
   const TLParamDef defs = Defs(row);
   const TLParam* universe = ByHead(defs, "Universe");
   const TLParam* subnet = ByHead(defs, "Subnet");

@@ -12,19 +12,12 @@
 namespace vela {
 namespace {
 
+using testing::PortRec;
+using testing::PortsReport;
 using testing::TFakeClock;
 
 TEmac MacOf(uint8_t Last) { return {0x02, 0x56, 0x4C, 0x00, 0x00, Last}; }
 
-TOnePortSetup PortRec(TEboxPortMode Mode, TTyxProts Protocol, uint8_t SubNet = 0, uint16_t Universe = 0) {
-  TOnePortSetup s;
-  s.Direction = Mode;
-  s.EProtocol = Protocol;
-  s.SubNet = SubNet;
-  s.Universe = Universe;
-  s.DSize = 512;
-  return s;
-}
 const TOnePortSetup kOff = PortRec(P_Disabled, tyxp_none);
 
 struct TBoxPlan {
@@ -46,11 +39,7 @@ class TyxProblemsTest : public ::testing::Test {
     for (const TBoxPlan& plan : Plans) {
       auto* box = static_cast<TTyxBox*>(
           fBoxes->FindOrCreateBox(E_Tyx2_10, QString::fromUtf8(plan.Name), true, MacOf(mac++), 0x7F000000u + plan.Ip));
-      TTyxStatusReport report;
-      report.Mac = box->BoxMac();
-      report.HasPorts = true;
-      report.SVersion = {0, 0, 6, 1};
-      report.Ports = {plan.Port1, plan.Port2};
+      TTyxStatusReport report = PortsReport(*box, {plan.Port1, plan.Port2});
       // The name as the box reports it, empty too.
       report.HasSettings = true;
       report.Name = QString::fromUtf8(plan.Name);
