@@ -63,7 +63,10 @@ TCliSession::TCliSession(const TCliOptions& Options, QTextStream& Out, QTextStre
 TCliSession::~TCliSession() { FreeObj(fBoxes); }
 
 bool TCliSession::Start() {
-  fBoxes->SetNetOptions(fOptions.Net);
+  // velactl neither shows nor sends DMX: no pool and its sockets.
+  TTyxNetOptions net = fOptions.Net;
+  net.StartPool = false;
+  fBoxes->SetNetOptions(net);
   if (!fBoxes->StartNet()) {
     fErr << "velactl: " << fBoxes->Name() << ": " << fBoxes->OpenErrorText() << Qt::endl;
     return false;

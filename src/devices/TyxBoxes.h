@@ -41,6 +41,8 @@ struct TTyxNetOptions {
   uint16_t AnnouncePort = kTyxAnnouncePort;
   // Port of the DMX pool protocol the manager starts with its network.
   uint16_t PoolPort = kPoolPort;
+  // Off: StartNet opens no DMX pool (a program that never shows or sends DMX).
+  bool StartPool = true;
 };
 
 // Period of the DMX-to-WAN step (VM_Periodic): about the DMX refresh rate.
@@ -74,7 +76,8 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   // and leaves discovery off; false then, with the reason in OpenErrorText().
   // Then starts a DMX pool protocol (on the same interface) as TyxProtocol
   // and the timer that posts VM_Periodic every kWanDmxStepMs; a pool that
-  // cannot open its port is only reported in PoolErrorText().
+  // cannot open its port is only reported in PoolErrorText(). Neither with
+  // the option StartPool off.
   bool StartNet(std::unique_ptr<QUdpSocket> Socket = nullptr);
   bool OpenError() const { return fOpenError; }
   const QString& OpenErrorText() const { return fOpenErrorText; }

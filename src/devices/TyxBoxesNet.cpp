@@ -88,7 +88,7 @@ bool TTyxBoxes::StartNet(std::unique_ptr<QUdpSocket> Socket) {
   fPollTimer->setInterval(kTyxPollIntervalMs);
   QObject::connect(fPollTimer.get(), &QTimer::timeout, fPollTimer.get(), [this] { SendPoll(); });
   fPollTimer->start();
-  StartPool();
+  if (fNetOptions.StartPool) StartPool();
   return true;
 }
 

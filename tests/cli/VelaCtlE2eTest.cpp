@@ -11,6 +11,7 @@
 
 #include "VelaCtlFixture.h"
 #include "cli/CliOptions.h"
+#include "cli/CliSession.h"
 #include "cli/StopRequest.h"
 #include "devices/DeviceClock.h"
 #include "devices/TyxCommands.h"
@@ -198,6 +199,19 @@ TEST_F(VelaCtlTest, ARestoreWithOneBoxRefusedSendsNothingToTheOthers) {
   WaitUntil([] { return false; }, 300);
   EXPECT_TRUE(Commands.empty());
   EXPECT_EQ(SimBox(0).Name, name);
+}
+
+TEST_F(VelaCtlTest, VelactlOpensNoDmxPool) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  const std::optional<TCliOptions> options = ParseCliOptions(QStringList{"list"} + NetArguments(), nullptr);
+  ASSERT_TRUE(options);
+  QString text;
+  QTextStream out(&text), err(&text);
+  TCliSession session(*options, out, err);
+  ASSERT_TRUE(session.Start()) << text.toStdString();
+  EXPECT_EQ(session.Boxes().PoolProtocol(), nullptr);
+  EXPECT_EQ(session.Boxes().TyxProtocol(), nullptr);
+  EXPECT_EQ(session.Boxes().PeriodicTimer(), nullptr);
 }
 
 TEST_F(VelaCtlTest, WatchTellsAFoundBoxAndOneThatWentSilent) {
