@@ -51,8 +51,11 @@ void RegisterBoxSetupWindows(TToolWindows& Windows, TTyxBoxes& Boxes) {
   Windows.RegisterKind(kBoxSetupWindowKind,
                        [boxes](const QString& Key) -> QWidget* { return MakeSetupContent(*boxes, Key); });
   AdvancedSetupWindowHook() = [windows](TConnection& Device, QObject*) {
-    if (!windows || !Device.InheritsFrom(TCustomTyxBox::StaticClass())) return;
-    windows->Open(kBoxSetupWindowKind, BoxSetupKey(static_cast<TCustomTyxBox&>(Device)));
+    if (!windows) return;
+    // The manager's own setup is that of its WAN boxes, a tool window too.
+    if (Device.InheritsFrom(TTyxBoxes::StaticClass())) windows->Open(QStringLiteral("WanBoxes"));
+    if (Device.InheritsFrom(TCustomTyxBox::StaticClass()))
+      windows->Open(kBoxSetupWindowKind, BoxSetupKey(static_cast<TCustomTyxBox&>(Device)));
   };
 }
 

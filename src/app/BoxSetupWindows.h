@@ -3,7 +3,8 @@
 // setup frame in a tool window of its own (kind "BoxSetup", one per box,
 // keyed by the box's MAC address); asking again brings that window forward.
 // The window closes when its box is deleted, and comes back at the next
-// start when it was open at exit and the box reports again.
+// start when it was open at exit and the box reports again. The box
+// manager's "Advanced Setup..." opens the "WanBoxes" tool window.
 #include <QString>
 
 namespace vela {

@@ -74,7 +74,6 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   UninstallOutputMapHook();
   UnregisterBoxSetupWindows();
   FrameworkHooks().ObjectWindow = nullptr;
-  TTyxBoxes::AdvancedSetupWindow() = nullptr;
   if (TNoNameWindow::DockSite() == this) TNoNameWindow::DockSite() = nullptr;
   // The browsers let go of the trees before the trees go; the ports before their boxes.
   PortsBrowser1->SetRootObject(nullptr);
@@ -238,7 +237,6 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
     frame->Section = fOptions.PredefinedSection;
     return frame;
   });
-  TTyxBoxes::AdvancedSetupWindow() = [this](TTyxBoxes*) { fToolWindows->Open(QStringLiteral("WanBoxes")); };
   // The DMX monitor over the box manager's DMX pool.
   fToolWindows->RegisterWindowKind(QStringLiteral("DmxMonitor"), [this](const QString&) -> QWidget* {
     return fBoxes ? MakeDmxMonitor(fBoxes->PoolProtocol()) : nullptr;

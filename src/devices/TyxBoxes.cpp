@@ -352,11 +352,6 @@ std::function<QObject*(TTyxBoxes*, QObject*)>& TTyxBoxes::AdvancedSetupMaker() {
   return maker;
 }
 
-std::function<void(TTyxBoxes*)>& TTyxBoxes::AdvancedSetupWindow() {
-  static std::function<void(TTyxBoxes*)> open;
-  return open;
-}
-
 QObject* TTyxBoxes::AdvancedSetup(QObject* aOwner) {
   auto& make = AdvancedSetupMaker();
   return make ? make(this, aOwner) : nullptr;
@@ -367,14 +362,14 @@ void TTyxBoxes::AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* 
                              TVelaObject* ParamObj) {
   TDmxAdapter::AddMenuItems(Caller, Kind, Menu, AFkind, AFid, Initiator, ParentLevel, DropParams, ParamObj);
   // The manager's own menu (not that of a box below it).
-  if (Menu && ParentLevel == 0 && Kind == Pop_Click && AdvancedSetupWindow()) {
+  if (Menu && ParentLevel == 0 && Kind == Pop_Click && AdvancedSetupWindowHook()) {
     CreateMenuItem(Caller, Menu, 0, QStringLiteral("Advanced Setup..."), Menu, nullptr,
                    TMenuClick(this, &TTyxBoxes::AdvancedSetupClick));
   }
 }
 
-void TTyxBoxes::AdvancedSetupClick(TVelaMenuItem*) {
-  if (auto& open = AdvancedSetupWindow()) open(this);
+void TTyxBoxes::AdvancedSetupClick(TVelaMenuItem* Sender) {
+  if (auto& open = AdvancedSetupWindowHook()) open(*this, Sender ? Sender->Caller : nullptr);
 }
 
 int32_t TTyxBoxes::RQ(TRQ ARQ, TVelaObject* S, int Param1, int Param2) {

@@ -163,9 +163,9 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   QObject* AdvancedSetup(QObject* aOwner) override;
   bool CanAdvansedSetup() override { return true; }
   static std::function<QObject*(TTyxBoxes* Manager, QObject* Owner)>& AdvancedSetupMaker();
-  // Shows that frame in a window; "Advanced Setup..." of the manager's menu
-  // calls it. The GUI installs it; without it the entry is not offered.
-  static std::function<void(TTyxBoxes* Manager)>& AdvancedSetupWindow();
+  // "Advanced Setup..." of the manager's menu shows that frame in a window
+  // through AdvancedSetupWindowHook, as a box's entry shows its own; without
+  // the hook the entry is not offered.
   void AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind, uint32_t AFid,
                     TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
                     TVelaObject* ParamObj) override;
