@@ -347,10 +347,17 @@ TEST_F(TreeTest, NetworkPassesClimbToTheOwnerAndEndAtTheRoot) {
   leaf->NetPass2(leaf, 8, 3, nullptr);
   mid->NetPass3(leaf);
   EXPECT_EQ(root->Seen, (QStringList{"1:leaf:7:data", "2:leaf:8:none/3", "3:leaf:0:none"}));
-  // A root of the plain class drops them.
+  // A root of the plain class drops them: a recorder below it hears neither
+  // the root's own passes nor those that climbed to it from a sibling.
   TSOwned<TNode> lone(SNew<TNode>("lone"));
+  TNetRoot* below = SNew<TNetRoot>();
+  lone->SInsert(below);
+  TVelaObject* sibling = lone->SInsert(SNew<TNode>("sibling"));
   lone->NetPass1(lone.get(), 1, nullptr);
   lone->NetPass3(lone.get());
+  sibling->NetPass1(sibling, 2, nullptr);
+  sibling->NetPass3(sibling);
+  EXPECT_TRUE(below->Seen.isEmpty()) << below->Seen.join(", ").toStdString();
 }
 
 TEST_F(TreeTest, TheXmlFormsAreAbstractInTheBase) {
