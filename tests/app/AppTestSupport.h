@@ -3,7 +3,6 @@
 // loopback interface, and a predefined boxes file that does not exist yet.
 #include <QDir>
 #include <QFile>
-#include <QUdpSocket>
 
 #include "app/MainOptions.h"
 #include "common/LoopbackNet.h"

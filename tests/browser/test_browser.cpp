@@ -569,7 +569,7 @@ TEST_F(BrowserFrameTest, LevelBarsAndColourSwatches) {
   EXPECT_GT(b->TreeView()->Painter()->PaintCount, 0);
 }
 
-// The viewport as drawn, and the rectangle of a cell in it.
+// The viewport as drawn; a cell's visualRect is a rectangle in it.
 QImage ViewImage(TVelaBrowser* b) { return b->TreeView()->viewport()->grab().toImage(); }
 
 TEST_F(BrowserFrameTest, CellsDrawCheckBoxBarAndSwatch) {
