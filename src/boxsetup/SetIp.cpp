@@ -98,14 +98,9 @@ TIpEntryCheck CheckIpEntries(const std::array<QString, 4>& ipOctets, const std::
                                   "such as 255.255.255.0.")
                        .arg(Ipv4Text(mask)));
   }
-  // Subnets of one or two addresses have no network and broadcast addresses to avoid.
-  if (MaskPrefixLength(mask) <= 30) {
-    const uint32_t host = ip & ~mask;
-    if (host == 0 || host == ~mask) {
-      return Fail(4, QStringLiteral("%1 is the %2 address of its subnet under the mask %3; a box cannot use it.")
-                         .arg(Ipv4Text(ip), host == 0 ? QStringLiteral("network") : QStringLiteral("broadcast"),
-                              Ipv4Text(mask)));
-    }
+  if (const char* reserved = ReservedSubnetAddress(ip, mask)) {
+    return Fail(4, QStringLiteral("%1 is the %2 address of its subnet under the mask %3; a box cannot use it.")
+                       .arg(Ipv4Text(ip), QLatin1String(reserved), Ipv4Text(mask)));
   }
 
   TIpEntryCheck result;

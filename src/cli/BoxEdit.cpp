@@ -186,14 +186,20 @@ void TBoxEdit::SetWebEnabled(bool Enabled) { fWebEnabled = Enabled; }
 bool TBoxEdit::SetIpSettings(const QString& Ip, const QString& Mask, int Dhcp, QString& Reason) {
   const std::optional<uint32_t> ip = ParseIpv4(Ip.trimmed());
   const std::optional<uint32_t> mask = ParseIpv4(Mask.trimmed());
-  if (!ip || *ip == 0 || *ip == kIpv4None || (*ip >> 28) == 0xE) {
+  // The Set IP dialog's limits: a first number from 1 to 223, a subnet mask,
+  // neither the network nor the broadcast address of the subnet. (Loopback
+  // addresses stay allowed here: backups of simulated boxes carry them.)
+  if (!ip || (*ip >> 24) == 0 || (*ip >> 24) > 223) {
     Reason = QStringLiteral("ip: \"%1\" is no address a box can have").arg(Ip);
     return false;
   }
-  // Ones from the top, then zeros only.
-  const uint32_t inverted = mask ? ~*mask : 0;
-  if (!mask || *mask == 0 || (inverted & (inverted + 1)) != 0) {
+  if (!mask || *mask == 0 || !IsContiguousMask(*mask)) {
     Reason = QStringLiteral("mask: \"%1\" is no subnet mask").arg(Mask);
+    return false;
+  }
+  if (const char* reserved = ReservedSubnetAddress(*ip, *mask)) {
+    Reason = QStringLiteral("ip: %1 is the %2 address of its subnet under the mask %3; a box cannot use it")
+                 .arg(Ipv4Text(*ip), QLatin1String(reserved), Ipv4Text(*mask));
     return false;
   }
   if (Dhcp < 0 || Dhcp >= kDhcpSettingCount) {

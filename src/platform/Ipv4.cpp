@@ -63,6 +63,15 @@ int MaskPrefixLength(uint32_t mask) {
   return ones;
 }
 
+const char* ReservedSubnetAddress(uint32_t ip, uint32_t mask) {
+  const int prefix = MaskPrefixLength(mask);
+  if (prefix < 0 || prefix > 30) return nullptr;
+  const uint32_t host = ip & ~mask;
+  if (host == 0) return "network";
+  if (host == ~mask) return "broadcast";
+  return nullptr;
+}
+
 TIpv4Class ClassifyIpv4(uint32_t ip) {
   const uint32_t a = ip >> 24;
   const uint32_t ab = ip >> 16;

@@ -49,6 +49,10 @@ constexpr bool IsContiguousMask(uint32_t mask) {
 }
 // The number of leading ones of a contiguous mask; -1 for any other value.
 int MaskPrefixLength(uint32_t mask);
+// "network" or "broadcast" when ip is that address of its subnet under the
+// contiguous mask, which a host cannot use; null otherwise (subnets of one
+// or two addresses have neither).
+const char* ReservedSubnetAddress(uint32_t ip, uint32_t mask);
 
 // ---- Address classes -------------------------------------------------------------
 // How the unicast target check sorts an address (first match wins).

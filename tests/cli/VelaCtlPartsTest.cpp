@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "cli/BoxBackup.h"
+#include "cli/BoxEdit.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "devices/TyxReports.h"
@@ -50,6 +51,40 @@ TEST(CliOptionsTest, LinesThatCannotRunAreRefusedWithTheReason) {
   const TCliOptions o = *ParseCliOptions({"list", "--interface=127.0.0.1", "--wait", "0.5"}, nullptr);
   EXPECT_EQ(o.Net.Interface, QStringLiteral("127.0.0.1"));
   EXPECT_EQ(o.WaitSeconds, 0.5);
+}
+
+TEST(CliSetIpTest, AddressesTheSetIpDialogRefusesAreRefused) {
+  // Only kept in the edit here: nothing is sent.
+  TTyxBoxes* boxes = TTyxBoxes::Create(false);
+  TTyxStatusReport r;
+  r.Mac = {0x02, 0x56, 0x4C, 0x10, 0x00, 1};
+  r.Ports.resize(2);
+  TCustomTyxBox* box = boxes->HandleStatusDatagram(BytesOf(BuildStatusReport(r)), 0x7F00000A);
+  ASSERT_NE(box, nullptr);
+  const struct {
+    const char* Ip;
+    const char* Mask;
+    const char* Refusal;  // the start of the reason; null: taken
+  } cases[] = {
+      {"127.0.0.5", "255.0.0.0", nullptr},
+      {"0.1.2.3", "255.0.0.0", "ip: \"0.1.2.3\" is no address"},
+      {"240.0.0.1", "255.0.0.0", "ip: \"240.0.0.1\" is no address"},
+      {"255.255.255.255", "255.0.0.0", "ip: \"255.255.255.255\" is no address"},
+      {"127.0.0.5", "255.0.255.0", "mask: \"255.0.255.0\" is no subnet mask"},
+      {"127.0.0.0", "255.0.0.0", "ip: 127.0.0.0 is the network address of its subnet"},
+      {"127.255.255.255", "255.0.0.0", "ip: 127.255.255.255 is the broadcast address of its subnet"},
+      {"127.0.0.0", "255.255.255.254", nullptr},  // a subnet of two addresses has neither
+  };
+  for (const auto& c : cases) {
+    TBoxEdit edit(*boxes, *box);
+    QString reason;
+    const bool taken = edit.SetIpSettings(QString::fromLatin1(c.Ip), QString::fromLatin1(c.Mask), 0, reason);
+    EXPECT_EQ(taken, c.Refusal == nullptr) << c.Ip << " " << c.Mask << ": " << reason.toStdString();
+    if (c.Refusal) {
+      EXPECT_TRUE(reason.startsWith(QString::fromLatin1(c.Refusal))) << reason.toStdString();
+    }
+  }
+  FreeObj(boxes);
 }
 
 TEST(CliSelectorTest, ABoxIsNamedByMacShortMacAddressOrName) {
