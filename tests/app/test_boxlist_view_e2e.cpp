@@ -27,6 +27,14 @@ namespace {
 
 class BoxListView : public SimulatedNetwork {
  protected:
+  // Two boxes of fourteen columns each whose port layouts are crossed: Art-Net
+  // then sACN, and sACN then Art-Net.
+  bool StartCrossedLayouts() {
+    return StartReporting({E_Tyx2_10}, 2) && SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 1, 2) &&
+           SetPort(0, 1, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 3) && SetPort(1, 0, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 4) &&
+           SetPort(1, 1, P_Dmx_Out, tyxp_ArtNet, 1, 5);
+  }
+
   // Lets the list paint and settle (columns grow after a paint).
   void Settle() {
     for (int i = 0; i < 4; ++i) {
@@ -104,12 +112,7 @@ class BoxListView : public SimulatedNetwork {
 
 TEST_F(BoxListView, TwoBoxesWithTheSameColumnCountButOtherPortLayoutsKeepTheirOwnWidths) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 2));
-  // Art-Net then sACN, and sACN then Art-Net: fourteen columns each.
-  ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 1, 2));
-  ASSERT_TRUE(SetPort(0, 1, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 3));
-  ASSERT_TRUE(SetPort(1, 0, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 4));
-  ASSERT_TRUE(SetPort(1, 1, P_Dmx_Out, tyxp_ArtNet, 1, 5));
+  ASSERT_TRUE(StartCrossedLayouts());
   Settle();
   const QModelIndex artFirst = RowOfBox(0);
   const QModelIndex acnFirst = RowOfBox(1);
@@ -377,13 +380,8 @@ TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
 
 TEST_F(BoxListView, AScreenReaderReadsEveryCellUnderItsOwnRowsColumnTitle) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 2));
-  // Art-Net then sACN, and sACN then Art-Net: at the place of the second
-  // box's "1:Universe" the first box has "1:SubNet".
-  ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 1, 2));
-  ASSERT_TRUE(SetPort(0, 1, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 3));
-  ASSERT_TRUE(SetPort(1, 0, P_Dmx_Out, tyxp_ACNLiteFinal, 0, 4));
-  ASSERT_TRUE(SetPort(1, 1, P_Dmx_Out, tyxp_ArtNet, 1, 5));
+  // At the place of the second box's "1:Universe" the first box has "1:SubNet".
+  ASSERT_TRUE(StartCrossedLayouts());
   Settle();
   ClickRow(RowOfBox(0));  // the header shows the first box's titles
   const QModelIndex universe = CellOf(RowOfBox(1), "1:Universe");
