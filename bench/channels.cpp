@@ -27,9 +27,9 @@
 #include "BenchSupport.h"
 #include "channels/SViews.h"
 #include "channels/VelaChanViewFrame.h"
-#include "devices/DmxAdapter.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
+#include "dmx/DmxAdapter.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
 #include "platform/Rounding.h"
 
 using namespace vela;

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "devices/DeviceClock.h"
+#include "dmx/DeviceClock.h"
 #include "devices/DeviceTypes.h"
-#include "devices/TyxBoxes.h"
-#include "devices/TyxReports.h"
+#include "tyx/TyxBoxes.h"
+#include "tyx/TyxReports.h"
 #include "framework/sobjects.h"
 #include "platform/DateTime.h"
 

@@ -33,10 +33,10 @@
 
 #include "BenchSupport.h"
 #include "devices/DeviceTypes.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
-#include "devices/TyxBoxes.h"
-#include "devices/VelaProtocol.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "tyx/TyxBoxes.h"
+#include "pool/VelaProtocol.h"
 #include "framework/sobjects.h"
 #include "platform/SocketOptions.h"
 

@@ -39,7 +39,7 @@
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 using namespace vela;
 

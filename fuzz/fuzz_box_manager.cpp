@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "devices/DeviceClock.h"
-#include "devices/TyxBoxes.h"
-#include "devices/TyxReports.h"
+#include "dmx/DeviceClock.h"
+#include "tyx/TyxBoxes.h"
+#include "tyx/TyxReports.h"
 #include "framework/FieldValues.h"
 
 using namespace vela;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
-#include "devices/VelaPoolPackets.h"
-#include "devices/VelaProtocol.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "pool/VelaPoolPackets.h"
+#include "pool/VelaProtocol.h"
 
 using namespace vela;
 

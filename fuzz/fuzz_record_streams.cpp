@@ -9,7 +9,7 @@
 #include <array>
 
 #include "FuzzSupport.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 #include "framework/NetStreams.h"
 #include "framework/velaobject.h"
 

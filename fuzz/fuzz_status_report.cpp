@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
-#include "devices/TyxReports.h"
+#include "tyx/TyxReports.h"
 
 using namespace vela;
 

@@ -20,10 +20,10 @@
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
-#include "devices/NetInterfaces.h"
-#include "devices/TyxBoxes.h"
-#include "devices/TyxPortList.h"
-#include "devices/TyxProblems.h"
+#include "netif/NetInterfaces.h"
+#include "tyx/TyxBoxes.h"
+#include "tyx/TyxPortList.h"
+#include "tyx/TyxProblems.h"
 #include "platform/AppSettings.h"
 
 namespace vela {

@@ -6,7 +6,7 @@
 #include "app/ToolWindows.h"
 #include "boxsetup/BoxSetupHooks.h"
 #include "boxsetup/TyxSetup.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 

@@ -2,12 +2,12 @@
 
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
-#include "devices/Connection.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
-#include "devices/DmxSources.h"
-#include "devices/TyxBoxes.h"
-#include "devices/VelaProtocol.h"
+#include "dmx/Connection.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "dmx/DmxSources.h"
+#include "tyx/TyxBoxes.h"
+#include "pool/VelaProtocol.h"
 
 namespace vela {
 

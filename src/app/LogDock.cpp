@@ -13,7 +13,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 

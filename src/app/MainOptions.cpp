@@ -1,6 +1,6 @@
 #include "app/MainOptions.h"
 
-#include "devices/TyxStartOptions.h"
+#include "tyx/TyxStartOptions.h"
 
 namespace vela {
 

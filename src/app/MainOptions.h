@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 

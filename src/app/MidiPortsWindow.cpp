@@ -5,7 +5,7 @@
 #include "app/BrowserForm.h"
 #include "browser/Browser.h"
 #include "browser/BrowserView.h"
-#include "devices/MidiDevices.h"
+#include "midi/MidiDevices.h"
 #include "platform/Midi.h"
 
 namespace vela {

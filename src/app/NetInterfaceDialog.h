@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "devices/NetInterfaces.h"
+#include "netif/NetInterfaces.h"
 
 class QDialogButtonBox;
 class QLabel;

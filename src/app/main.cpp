@@ -11,7 +11,7 @@
 #include "app/TyxBoxesMain.h"
 #include "app/VelaApplication.h"
 #include "app/VelaImages.h"
-#include "devices/DeviceSettings.h"
+#include "dmx/DeviceSettings.h"
 #include "framework/StatusList.h"
 #include "platform/AppSettings.h"
 #include "platform/Storage.h"

@@ -4,7 +4,7 @@
 
 #include "boxsetup/TyxSetup.h"
 #include "boxsetup/TyxSetupProps.h"
-#include "devices/TyxBox.h"
+#include "tyx/TyxBox.h"
 
 namespace vela {
 

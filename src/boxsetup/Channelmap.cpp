@@ -11,8 +11,8 @@
 
 #include "browser/ObjectDragData.h"
 #include "channels/VelaChanViewFrame.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
 #include "framework/Drag.h"
 #include "framework/FrameworkHooks.h"
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "devices/ObjRef.h"
+#include "dmx/ObjRef.h"
 
 namespace vela {
 

@@ -5,11 +5,11 @@
 
 #include "boxsetup/Channelmap.h"
 #include "channels/VelaChanViewFrame.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
-#include "devices/ObjRef.h"
-#include "devices/PoolUniverses.h"
-#include "devices/VelaProtocol.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "dmx/ObjRef.h"
+#include "pool/PoolUniverses.h"
+#include "pool/VelaProtocol.h"
 
 namespace vela {
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "devices/TyxProtocol.h"
+#include "tyx/TyxProtocol.h"
 
 namespace vela {
 

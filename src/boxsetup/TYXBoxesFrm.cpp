@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "browser/MessageBoxes.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 #include "framework/SConstants.h"
 
 namespace vela {

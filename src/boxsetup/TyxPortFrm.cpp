@@ -17,7 +17,7 @@
 #include "boxsetup/UnicastForm.h"
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
-#include "devices/TyxBox.h"
+#include "tyx/TyxBox.h"
 
 namespace vela {
 

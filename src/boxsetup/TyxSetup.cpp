@@ -15,9 +15,9 @@
 #include "boxsetup/TyxPortFrm.h"
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
-#include "devices/DeviceClock.h"
-#include "devices/TyxBox.h"
-#include "devices/VelaMessComp.h"
+#include "dmx/DeviceClock.h"
+#include "tyx/TyxBox.h"
+#include "framework/VelaMessComp.h"
 #include "framework/SConstants.h"
 
 namespace vela {

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "boxsetup/TyxSetup.h"
-#include "devices/TyxBox.h"
+#include "tyx/TyxBox.h"
 
 namespace vela {
 

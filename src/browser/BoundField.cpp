@@ -12,6 +12,7 @@
 #include "framework/StatusList.h"
 #include "framework/ViewList.h"
 #include "framework/velaobject.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -189,6 +190,7 @@ bool TBoundField::DragMove(QWidget* Control, const QMouseEvent* e, TSFieldKind K
   try {
     drag = OnStartDrag ? OnStartDrag(Control) : TSDrag::Create(fObject, Kind, Id);
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
     return false;
   }
   RunObjectDrag(Control, drag);
@@ -203,6 +205,7 @@ bool TBoundField::AcceptsDrop(const QMimeData* Data, Qt::KeyboardModifiers Shift
     const TVelaObject* target = fObject->Acceptdrop(source->DragObj(), kinds, source->GetDMode(dmOnNode), Shift);
     return target && (kinds.Has(DSD_Reference) || kinds.Has(DSD_AskTarget));
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
     return false;
   }
 }

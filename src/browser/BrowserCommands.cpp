@@ -20,6 +20,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/ObjectMenus.h"
 #include "framework/velaobject.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -111,6 +112,7 @@ void Guarded(F&& Body) {
   try {
     Body();
   } catch (const std::exception&) {
+    TraceSwallowed(lcBrowser(), __func__);
     // An object refused the command in its own way; the command ends.
   }
 }

@@ -6,6 +6,7 @@
 
 #include "browser/BrowserIcons.h"
 #include "framework/velaobject.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -13,9 +14,9 @@ QColor ProblemBackground() { return QColor(255, 218, 160); }
 QColor ProblemFrame() { return QColor(205, 92, 0); }
 
 namespace {
-constexpr uint32_t kBoxType = 603;  // a box, whose reboot flag colours its cells
-
-bool NeedsReboot(TVelaObject* part) { return part && part->Objtype() == kBoxType && part->FN(FK_Bool, 3) != 0; }
+TCellEmphasis EmphasisOf(TVelaObject* part, const TLParam& p) {
+  return part ? part->CellEmphasis(p.FK, p.ID) : TCellEmphasis{};
+}
 
 QColor FromTColor(int32_t value) {
   const auto v = static_cast<uint32_t>(value);
@@ -114,6 +115,7 @@ void TBrowserModel::fetchMore(const QModelIndex& parent) {
     try {
       obj->DoExpand();
     } catch (...) {
+      TraceSwallowed(lcBrowser(), __func__);
     }
   }
 }
@@ -257,8 +259,8 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
         return QVariant();
       case BR_Problem: return OnCellNote && target && !OnCellNote(target, p.FK, p.ID).isEmpty();
       case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(p.Alignment));
-      case Qt::ForegroundRole: return NeedsReboot(part) ? QVariant(QBrush(Qt::red)) : QVariant();
-      case BR_Bold: return p.LPEditMode.Has(LPE_Primary) || (NeedsReboot(part) && p.FK == FK_Special && p.ID == 3);
+      case Qt::ForegroundRole: return EmphasisOf(part, p).Alert ? QVariant(QBrush(Qt::red)) : QVariant();
+      case BR_Bold: return p.LPEditMode.Has(LPE_Primary) || EmphasisOf(part, p).Bold;
       case BR_FieldKind: return static_cast<int>(p.FK);
       case BR_FieldId: return p.ID;
       case BR_EditModes: return p.LPEditMode.ToBits();
@@ -291,6 +293,7 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
       default: return QVariant();
     }
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
     return Role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
   }
 }
@@ -351,6 +354,7 @@ void TBrowserModel::SetHeaderSet(TColumndefs* Set, TVelaObject* RowObj) {
         }
         c.Icon = ListIcon(IL_Network, image);
       } catch (...) {
+        TraceSwallowed(lcBrowser(), __func__);
       }
     }
     fHeader.push_back(std::move(c));
@@ -467,12 +471,14 @@ void TBrowserModel::Build(TVelaObject* s) {
     try {
       s->SetImageLists();
     } catch (...) {
+      TraceSwallowed(lcBrowser(), __func__);
     }
   }
   fBuilding = true;
   try {
     AddAllSubs(nullptr, s, false);
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
   }
   fBuilding = false;
   fNodeCount = CountNodes(fRoot.get()) - 1;

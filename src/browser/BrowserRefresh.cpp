@@ -10,6 +10,7 @@
 #include "framework/SConstants.h"
 #include "framework/StatusList.h"
 #include "framework/velaobject.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -40,6 +41,7 @@ void TVelaBrowser::Dispatch(TMessage& Message) {
     case SOM_SelectNewObject:
     case WM_BrowserShowObject: try { ShowObject(obj);
       } catch (...) {
+        TraceSwallowed(lcBrowser(), __func__);
       }
       return;
     case WM_BrowserIgnored: return;
@@ -65,6 +67,7 @@ void TVelaBrowser::Dispatch(TMessage& Message) {
       default: break;  // every other framework number is swallowed
     }
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "browser/ColumnSets.h"
 #include "browser/ObjectDragData.h"
 #include "framework/Drag.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -339,6 +340,7 @@ void TBrowserView::paintEvent(QPaintEvent* event) {
   try {
     RebuildRegistry();
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
   }
   --UpdateVisibleCount;
   fRegistryKey = key;

@@ -8,6 +8,7 @@
 
 #include "browser/BrowserModel.h"
 #include "framework/velaobject.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -81,6 +82,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
       const uint32_t id = index.data(BR_FieldId).toUInt();
       if (part && part->PaintImage(painter, opt.rect.adjusted(1, 1, -1, -1), fk, id, 0, nullptr)) return;
     } catch (...) {
+      TraceSwallowed(lcBrowser(), __func__);
     }
   }
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);

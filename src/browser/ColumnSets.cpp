@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "framework/velaobject.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -30,6 +31,7 @@ void TColumndefs::Refreshit(TVelaObject*, const TLParamDef& Arr, int Max) {
     }
     UpdatePosX();
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
   }
 }
 
@@ -123,6 +125,7 @@ TColumndefs* TColumnColl::Refresh(uint32_t NodeIndex, TVelaObject* aObjRef, bool
     set->Refreshit(aObjRef, arr, count);
     LastCDefs = set;
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
     LastCDefs = nullptr;
   }
   return LastCDefs;
@@ -155,6 +158,7 @@ TColumndefs* TColumnColl::GetDefsOld(TVelaObject* aObjRef, uint16_t aNum, uint32
       set->Insert(def);
     }
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
     FreeObj(set);
     throw;
   }

@@ -16,6 +16,7 @@
 #include "browser/ColumnSets.h"
 #include "framework/velaobject.h"
 #include "platform/AppSettings.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -177,6 +178,7 @@ int TVelaBrowser::SortedPosition(const QModelIndex& Parent, TVelaObject* Obj, in
       if (p.Part && p.ZeroAsOne && whole && !text.isEmpty())
         text = QString::number(p.Part->FN(p.FK, p.ID, static_cast<uint16_t>(p.Param2), 0) + 1);
     } catch (...) {
+      TraceSwallowed(lcBrowser(), __func__);
       text.clear();
     }
   }

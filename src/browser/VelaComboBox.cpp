@@ -12,6 +12,7 @@
 #include "framework/FieldValues.h"
 #include "framework/SConstants.h"
 #include "framework/velaobject.h"
+#include "platform/LogCategories.h"
 
 namespace vela {
 
@@ -127,6 +128,7 @@ void TsaComboBox::ReadValue() {
       setCurrentIndex(value);
     }
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
   }
 }
 

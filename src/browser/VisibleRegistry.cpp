@@ -11,6 +11,7 @@
 #if __has_include("framework/StatusList.h")
 #include "framework/RealTime.h"
 #include "framework/StatusList.h"
+#include "platform/LogCategories.h"
 #define VELA_HAS_STATUS_LIST 1
 #else
 #define VELA_HAS_STATUS_LIST 0
@@ -61,6 +62,7 @@ TVelaObject* RealTimeOf(TVelaObject* Obj) {
   try {
     return Obj->GetSRtl();
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
     return nullptr;
   }
 }
@@ -75,6 +77,7 @@ void StatusAddListener(TVelaObject* Source, TMessageReceiver* Listener, TStBits 
   try {
     list->AddStatusListener(static_cast<TRealTime*>(Source), Listener, Data, Status);
   } catch (...) {
+    TraceSwallowed(lcBrowser(), __func__);
   }
 }
 
@@ -83,6 +86,7 @@ void StatusRemoveListener(TMessageReceiver* Listener, bool DeliverFirst) {
     try {
       list->RemoveStatusListener(Listener, DeliverFirst);
     } catch (...) {
+      TraceSwallowed(lcBrowser(), __func__);
     }
   }
 }

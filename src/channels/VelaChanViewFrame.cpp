@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "browser/InpSources.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
 #include "framework/SConstants.h"
 
 namespace vela {

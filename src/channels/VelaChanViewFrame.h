@@ -7,7 +7,7 @@
 // block. A frame whose area, or an owner of it, changes its sub-objects or
 // goes away closes its window: the blocks it shows may be gone.
 #include "channels/ChanViewFrame.h"
-#include "devices/ObjRef.h"
+#include "dmx/ObjRef.h"
 
 class QComboBox;
 class QSplitter;

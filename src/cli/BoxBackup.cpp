@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "devices/TyxBox.h"
+#include "tyx/TyxBox.h"
 #include "platform/CodePages.h"
 #include "platform/Ipv4.h"
 

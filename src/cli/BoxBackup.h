@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "devices/TyxBoxSettings.h"
+#include "tyx/TyxBoxSettings.h"
 
 namespace vela::cli {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "devices/TyxBoxSettings.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxSettings.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela::cli {
 

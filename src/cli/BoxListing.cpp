@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "devices/TyxBoxSettings.h"
+#include "tyx/TyxBoxSettings.h"
 
 namespace vela::cli {
 

@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QString>
 
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela::cli {
 

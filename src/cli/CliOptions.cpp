@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "devices/TyxStartOptions.h"
+#include "tyx/TyxStartOptions.h"
 
 namespace vela::cli {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela::cli {
 

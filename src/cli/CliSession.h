@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela::cli {
 

@@ -30,6 +30,14 @@ class TMenuClick;     // ObjectMenus.h
 class TVelaObject;
 
 // A list of texts, each with an associated value (an id or an object).
+// How a view draws an object's cell beyond the field's own text: Alert for
+// text that must catch the eye (a device waiting for a restart), Bold for the
+// one cell that acts on it.
+struct TCellEmphasis {
+  bool Alert = false;
+  bool Bold = false;
+};
+
 struct TSelectionEntry {
   QString Text;
   intptr_t Value = 0;
@@ -105,6 +113,8 @@ class TVelaObject : public TSobject {
   virtual void StoreSubs(TSWriter& Writer);
   virtual int GetImageindex(bool Expanded);
   virtual int GetStateindex() { return -1; }
+  // The views ask this instead of knowing object types; none by default.
+  virtual TCellEmphasis CellEmphasis(TSFieldKind, uint32_t) { return {}; }
   virtual QString GetNodetext() { return GetName(); }
   virtual void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool AsIncrement);
   virtual void ApplyFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data);

@@ -16,7 +16,7 @@
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
 #include "common/LoopbackNet.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela::testing {
 

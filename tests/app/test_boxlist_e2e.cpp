@@ -11,7 +11,7 @@
 #include "SimulatedNetwork.h"
 #include "common/LoopbackMulticast.h"
 #include "common/QtPrinters.h"
-#include "devices/DeviceClock.h"
+#include "dmx/DeviceClock.h"
 
 namespace vela::testing {
 namespace {

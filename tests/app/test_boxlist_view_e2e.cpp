@@ -20,7 +20,7 @@
 #include "browser/ColumnSets.h"
 #include "browser/RowOrder.h"
 #include "common/QtPrinters.h"
-#include "devices/TyxCommands.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela::testing {
 namespace {

@@ -28,8 +28,8 @@
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "devices/DeviceClock.h"
-#include "devices/TyxCommands.h"
+#include "dmx/DeviceClock.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela::testing {
 namespace {

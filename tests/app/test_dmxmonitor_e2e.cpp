@@ -18,9 +18,9 @@
 #include "boxsetup/Channelmap.h"
 #include "channels/VelaChanViewFrame.h"
 #include "common/WidgetInput.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
-#include "devices/VelaProtocol.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "pool/VelaProtocol.h"
 
 namespace vela::testing {
 namespace {

@@ -22,7 +22,7 @@
 #include "boxsetup/SetIp.h"
 #include "common/LoopbackMulticast.h"
 #include "common/QtPrinters.h"
-#include "devices/TyxCommands.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela::testing {
 namespace {

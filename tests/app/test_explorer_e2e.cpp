@@ -14,7 +14,7 @@
 #include "boxsetup/TyxSetupProps.h"
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
-#include "devices/TyxBox.h"
+#include "tyx/TyxBox.h"
 
 namespace vela::testing {
 namespace {

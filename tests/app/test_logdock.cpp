@@ -17,7 +17,7 @@
 #include "SimulatedNetwork.h"
 #include "app/LogDock.h"
 #include "common/WidgetInput.h"
-#include "devices/TyxBoxEvents.h"
+#include "tyx/TyxBoxEvents.h"
 
 namespace vela::testing {
 namespace {

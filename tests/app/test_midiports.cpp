@@ -29,8 +29,8 @@
 #include "common/FakeMidi.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "devices/MidiDevices.h"
-#include "devices/TyxBoxes.h"
+#include "midi/MidiDevices.h"
+#include "tyx/TyxBoxes.h"
 #include "framework/StatusList.h"
 
 namespace vela::testing {

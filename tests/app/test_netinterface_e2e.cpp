@@ -20,7 +20,7 @@
 #include "SimulatedNetwork.h"
 #include "app/NetInterfaceDialog.h"
 #include "common/QtPrinters.h"
-#include "devices/VelaProtocol.h"
+#include "pool/VelaProtocol.h"
 #include "platform/AppSettings.h"
 
 namespace vela::testing {

@@ -8,8 +8,8 @@
 #include "AppTestSupport.h"
 #include "app/TyxBoxesMain.h"
 #include "boxsetup/Channelmap.h"
-#include "devices/DmxAdapter.h"
-#include "devices/DmxArea.h"
+#include "dmx/DmxAdapter.h"
+#include "dmx/DmxArea.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ObjectMenus.h"
 

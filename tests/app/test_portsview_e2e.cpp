@@ -16,9 +16,9 @@
 
 #include "SimulatedNetwork.h"
 #include "common/QtPrinters.h"
-#include "devices/TyxCommands.h"
-#include "devices/TyxPortList.h"
-#include "devices/TyxProblems.h"
+#include "tyx/TyxCommands.h"
+#include "tyx/TyxPortList.h"
+#include "tyx/TyxProblems.h"
 
 namespace vela::testing {
 namespace {

@@ -26,12 +26,12 @@
 #include "browser/VelaCheckBox.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "devices/DeviceSettings.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
-#include "devices/DmxSources.h"
-#include "devices/VelaPoolPackets.h"
-#include "devices/VelaProtocol.h"
+#include "dmx/DeviceSettings.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "dmx/DmxSources.h"
+#include "pool/VelaPoolPackets.h"
+#include "pool/VelaProtocol.h"
 #include "platform/Storage.h"
 
 namespace vela::testing {

@@ -7,7 +7,7 @@
 #include "AppTestSupport.h"
 #include "app/TyxBoxesMain.h"
 #include "app/VelaImages.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 #include "framework/RealTime.h"
 #include "framework/SConstants.h"
 #include "framework/StatusList.h"

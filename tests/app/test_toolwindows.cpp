@@ -28,7 +28,7 @@
 #include "browser/ObjectHeader.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 #include "framework/velaobject.h"
 
 using namespace vela;

@@ -25,8 +25,8 @@
 #include "browser/BrowserView.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "devices/TyxBoxes.h"
-#include "devices/TyxCommands.h"
+#include "tyx/TyxBoxes.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela {
 namespace {

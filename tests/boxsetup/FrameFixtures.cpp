@@ -1,8 +1,8 @@
 #include "FrameFixtures.h"
 
-#include "devices/DeviceClock.h"
-#include "devices/TyxCommands.h"
-#include "devices/TyxReports.h"
+#include "dmx/DeviceClock.h"
+#include "tyx/TyxCommands.h"
+#include "tyx/TyxReports.h"
 #include "framework/FrameworkHooks.h"
 
 namespace vela::test {

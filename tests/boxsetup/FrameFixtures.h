@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "devices/TyxBox.h"
+#include "tyx/TyxBox.h"
 #include "framework/ViewList.h"
 #include "platform/DateTime.h"
 

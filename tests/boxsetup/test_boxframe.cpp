@@ -25,7 +25,7 @@
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "devices/TyxCommands.h"
+#include "tyx/TyxCommands.h"
 #include "framework/SConstants.h"
 #include "framework/velaobject.h"
 

@@ -19,7 +19,7 @@
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "devices/TyxCommands.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "DialogTestSupport.h"
 #include "boxsetup/TYXBoxesFrm.h"
 #include "devices/DeviceTypes.h"
-#include "devices/TyxBoxes.h"
+#include "tyx/TyxBoxes.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ViewList.h"
 #include "framework/sobjects.h"

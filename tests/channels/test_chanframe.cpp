@@ -16,9 +16,9 @@
 #include "ViewTestSupport.h"
 #include "browser/InpBox.h"
 #include "channels/VelaChanViewFrame.h"
-#include "devices/DmxAdapter.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxBlock.h"
+#include "dmx/DmxAdapter.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ViewList.h"
 

@@ -9,7 +9,7 @@
 
 #include "boxsim/CommandText.h"
 #include "cli/VelaCtl.h"
-#include "devices/TyxProtocol.h"
+#include "tyx/TyxProtocol.h"
 
 namespace vela::cli::testing {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "devices/TyxProtocol.h"
-#include "devices/VelaPoolPackets.h"
+#include "tyx/TyxProtocol.h"
+#include "pool/VelaPoolPackets.h"
 
 namespace boxsim {
 

@@ -5,9 +5,9 @@
 #include "boxsim/CommandText.h"
 #include "boxsim/Malformed.h"
 #include "boxsim/SimBoxFactory.h"
-#include "devices/TyxCommands.h"
-#include "devices/TyxReports.h"
-#include "devices/VelaPoolPackets.h"
+#include "tyx/TyxCommands.h"
+#include "tyx/TyxReports.h"
+#include "pool/VelaPoolPackets.h"
 
 namespace boxsim {
 

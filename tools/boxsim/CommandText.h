@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "devices/TyxCommands.h"
-#include "devices/TyxProtocol.h"
+#include "tyx/TyxCommands.h"
+#include "tyx/TyxProtocol.h"
 
 namespace boxsim {
 

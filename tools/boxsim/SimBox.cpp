@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QStringList>
 
-#include "devices/TyxReports.h"
+#include "tyx/TyxReports.h"
 #include "platform/Endian.h"
 
 namespace boxsim {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/DMX.h"
-#include "devices/TyxCommands.h"
-#include "devices/TyxProtocol.h"
+#include "dmx/DMX.h"
+#include "tyx/TyxCommands.h"
+#include "tyx/TyxProtocol.h"
 
 namespace boxsim {
 
