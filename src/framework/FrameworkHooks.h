@@ -2,6 +2,9 @@
 // Hooks through which the object tree reaches the application: notifications,
 // deferred commands, images, pictures and object windows. The GUI layer
 // installs them at start-up; without them the tree works silently.
+// docs/ARCHITECTURE.md ("Hooks") lists every hook of the program, these and
+// the typed ones of the device and GUI libraries, with who installs each and
+// when it is cleared.
 #include <QRect>
 #include <QString>
 #include <cstdint>

@@ -14,10 +14,13 @@
 #include "app/TyxBoxesMain.h"
 #include "app/VelaImages.h"
 #include "common/QtPrinters.h"
+#include "dmx/Connection.h"
+#include "framework/FrameworkHooks.h"
 #include "framework/SConstants.h"
 #include "framework/WindowHandoff.h"
 #include "framework/velaobject.h"
 #include "platform/ProductVersion.h"
+#include "tyx/TyxBox.h"
 
 using namespace vela;
 
@@ -30,6 +33,24 @@ TEST(MainWindow, CaptionIsTitleBlankVersion) {
   EXPECT_EQ(form.About1->text(), "About");
   EXPECT_EQ(form.StatusTimer()->interval(), 100);
   EXPECT_TRUE(form.StatusTimer()->isActive());
+}
+
+// Every hook the main window installs holds the window or what it owns: each
+// must be empty once the window is gone, or a late call reaches freed memory.
+TEST(MainWindow, EveryHookItInstallsGoesWithIt) {
+  const std::vector<std::pair<const char*, std::function<bool()>>> hooks = {
+      {"ObjectWindow", [] { return bool(FrameworkHooks().ObjectWindow); }},
+      {"OutputMap", [] { return bool(FrameworkHooks().OutputMap); }},
+      {"Notify", [] { return bool(FrameworkHooks().Notify); }},
+      {"AdvancedSetupWindowHook", [] { return bool(AdvancedSetupWindowHook()); }},
+      {"TyxSetupFrameHook", [] { return bool(TyxSetupFrameHook()); }},
+      {"TyxIpDialogHook", [] { return bool(TyxIpDialogHook()); }},
+  };
+  {
+    TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
+    for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed()) << name << " is installed with the window";
+  }
+  for (const auto& [name, installed] : hooks) EXPECT_FALSE(installed()) << name << " goes with the window";
 }
 
 TEST(MainWindow, AboutMenuShowsTheAboutBoxAndOkClosesIt) {
