@@ -35,8 +35,10 @@ TDmxBlock* BlockOfChannel(TVelaChanFrame& Frame, uint16_t Channel, int& InBlock)
   return nullptr;
 }
 
+// Counted as the box list and the pool block count them: the group as stored,
+// the universe from one.
 QString UniverseText(const TDmxBlock& Block) {
-  return QStringLiteral("group %1, universe %2").arg(Block.NetGroup()).arg(Block.NetUniverse());
+  return QStringLiteral("group %1, universe %2").arg(Block.NetGroup()).arg(Block.NetUniverse() + 1);
 }
 
 bool AnyHeard(const TDmxArea* Area) {

@@ -281,6 +281,21 @@ void TTyxPortFrame::ShowNumbers(TUpDown* Group, TUpDown* Universe, int Protocol)
   Group->SetPosition(fMyBox->PortSubNet(fPort) + fSubInc);
 }
 
+void TTyxPortFrame::ShowUniverseTip(QWidget* Panel, int Protocol) {
+  // Art-Net counts its universe from 0, while the frame shows it from 1 (the
+  // box list shows the number as sent): the tip names both.
+  QString tip;
+  if (Protocol == tyxp_ArtNet) {
+    const int universe = fMyBox->PortUniverse(fPort);
+    tip = QStringLiteral("Universe %1 \u2014 sent as %2\n%3")
+              .arg(universe + 1)
+              .arg(universe)
+              .arg(ArtNetUniverseHint(fMyBox->PortSubNet(fPort), universe));
+  }
+  Panel->setToolTip(tip);
+  for (QWidget* part : Panel->findChildren<QWidget*>()) part->setToolTip(tip);
+}
+
 void TTyxPortFrame::UpDateData() {
   TCounting updating(fInternalUpdating);
   if (!fMyBox) return;
@@ -308,6 +323,7 @@ void TTyxPortFrame::UpDateData() {
     if (!DMXOut1->isHidden() && !ArtSetup1->isHidden()) {
       SetGroupCaption(SubLabel1);
       ShowNumbers(Subnet1, Universe1, prot);
+      ShowUniverseTip(DMXOutU1, prot);
       SetUniverseCaption(Ulabel1);
       DMXOutU1->setVisible(prot != tyxp_Compulite);
     }
@@ -315,6 +331,7 @@ void TTyxPortFrame::UpDateData() {
       SetGroupCaption(OutGroup1);
       SetUniverseCaption(OutUniverse1);
       ShowNumbers(InG1, InU1, prot);
+      ShowUniverseTip(DMXInU1, prot);
       DMXInU1->setVisible(prot != tyxp_Compulite);
       if (prot == tyxp_VelaPool && fMyBox->CanVelaUnicastOutput()) {
         QString ip;

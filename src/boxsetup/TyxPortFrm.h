@@ -97,6 +97,8 @@ class TTyxPortFrame : public QFrame {
   void SetUniverseCaption(QLabel* Label);
   // The up-downs' ranges and positions for the port's protocol.
   void ShowNumbers(TUpDown* Group, TUpDown* Universe, int Protocol);
+  // The tool tip of a universe panel: for Art-Net the number as sent and its Port-Address.
+  void ShowUniverseTip(QWidget* Panel, int Protocol);
   // Both the output and the input group share one place: the frame is as
   // tall as the taller of them needs.
   void FixSize();

@@ -249,7 +249,9 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
         if (p.FK == FK_Color && target) return FromTColor(target->FN(FK_Color, p.ID, 0, 0)).name();
         return QVariant();
       case Qt::ToolTipRole: {
-        const QString note = OnCellNote && target ? OnCellNote(target, p.FK, p.ID) : QString();
+        QString note = OnCellNote && target ? OnCellNote(target, p.FK, p.ID) : QString();
+        if (const QString hint = target ? target->CellHint(p.FK, p.ID) : QString(); !hint.isEmpty())
+          note = note.isEmpty() ? hint : note + '\n' + hint;
         if (p.LPEditMode.Has(LPE_CheckBox) || p.LPEditMode.Has(LPE_CheckBoxHint))
           return note.isEmpty() ? p.FullHeader : p.FullHeader + '\n' + note;
         return note.isEmpty() ? QVariant() : QVariant(note);

@@ -115,6 +115,9 @@ class TVelaObject : public TSobject {
   virtual int GetStateindex() { return -1; }
   // The views ask this instead of knowing object types; none by default.
   virtual TCellEmphasis CellEmphasis(TSFieldKind, uint32_t) { return {}; }
+  // A line the views add to a cell's tool tip (what a number means in the
+  // protocol's own terms); none by default.
+  virtual QString CellHint(TSFieldKind, uint32_t) { return {}; }
   virtual QString GetNodetext() { return GetName(); }
   virtual void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool AsIncrement);
   virtual void ApplyFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data);

@@ -271,6 +271,8 @@ class TTyxBox : public TCustomTyxBox {
   bool NeedReboot() const override { return FNeedReboot; }
   // Waiting for a restart: every cell red, the status cell (which restarts
   // the box) bold.
+  // An Art-Net port's subnet and universe cells name the Port-Address.
+  QString CellHint(TSFieldKind FK, uint32_t ID) override;
   TCellEmphasis CellEmphasis(TSFieldKind FK, uint32_t ID) override {
     if (!FNeedReboot) return {};
     return {true, FK == FK_Special && ID == TYF_Status};

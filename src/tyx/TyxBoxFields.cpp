@@ -220,6 +220,15 @@ uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
 // ---------------------------------------------------------------------------
 // Reading
 
+QString TTyxBox::CellHint(TSFieldKind FK, uint32_t ID) {
+  if (FK != FK_Word) return {};
+  const int ports = NumPorts();
+  int p = PortOf(ID, TYF_PortSubNet, ports);
+  if (p < 0) p = PortOf(ID, TYF_PortUniverse, ports);
+  if (p < 0 || !PortIsDmx(p) || PortProtocol(p) != tyxp_ArtNet || PortUniverseIsOffset(p)) return {};
+  return ArtNetUniverseHint(PortSubNet(p), PortUniverse(p));
+}
+
 QString TTyxBox::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
   const int ports = NumPorts();
   switch (AFkind) {

@@ -25,7 +25,7 @@ struct TPortColumn {
   int Width;
 };
 
-enum : int { kPortNumberColumn = 3, kSubNetCaptionColumn = 6 };
+enum : int { kPortNumberColumn = 3, kSubNetCaptionColumn = 6, kAddressColumn = 9 };
 
 constexpr TPortColumn kColumns[] = {
     {"Name", FK_Text, TYF_Name, false, 200},
@@ -37,6 +37,7 @@ constexpr TPortColumn kColumns[] = {
     {"Subnet Type", FK_Special, TYF_PortSubNetCaption, true, 60},
     {"Subnet", FK_Word, TYF_PortSubNet, true, 50},
     {"Universe", FK_Word, TYF_PortUniverse, true, 50},
+    {"Address", FK_Special, TPR_Address, false, 110},
     {"Timeout", FK_Byte, TYF_PortTimeout, true, 60},
     {"Size", FK_Word, TYF_PortSize, true, 50},
 };
@@ -81,9 +82,9 @@ uint16_t TTyxPortRow::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
     const TPortColumn& c = kColumns[i];
     const QString title = QString::fromLatin1(c.Title);
     const uint32_t id = c.ID + (c.PortField ? port : 0);
-    if (i == kPortNumberColumn || !box) {
-      SetArrData(Arr, i, c.FK, i == kPortNumberColumn ? TPR_Port : TPR_Empty + static_cast<uint32_t>(i), title, c.Width,
-                 {}, {}, {}, this);
+    if (i == kPortNumberColumn || i == kAddressColumn || !box) {
+      const uint32_t own = i == kPortNumberColumn ? TPR_Port : i == kAddressColumn ? TPR_Address : TPR_Empty + i;
+      SetArrData(Arr, i, c.FK, box ? own : TPR_Empty + static_cast<uint32_t>(i), title, c.Width, {}, {}, {}, this);
       continue;
     }
     if (i == kSubNetCaptionColumn) {
@@ -114,8 +115,25 @@ uint16_t TTyxPortRow::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
   return static_cast<uint16_t>(kColumnCount);
 }
 
+QString TTyxPortRow::AddressText() const {
+  TTyxBox* box = Box();
+  if (!box || !box->PortIsDmx(fPort) || box->PortUniverseIsOffset(fPort)) return {};
+  const TTyxProts protocol = box->PortProtocol(fPort);
+  const int subNet = box->PortSubNet(fPort);
+  const int universe = box->PortUniverse(fPort);
+  if (protocol == tyxp_ArtNet) return QStringLiteral("Art-Net ") + ArtNetAddressText(subNet, universe);
+  // Other protocols as the list counts them: the subnet-like number where the
+  // protocol has one, then the universe from one.
+  QString name = TTyxBox::GetEProtocolName(box->PortMode(fPort) == P_Dmx_Out, protocol);
+  name.remove(QLatin1Char('*'));
+  const QString shown = QString::number(universe + 1);
+  if (box->SubNetCaption(fPort).isEmpty()) return name.trimmed() + ' ' + shown;
+  return name.trimmed() + ' ' + QString::number(subNet) + ':' + shown;
+}
+
 QString TTyxPortRow::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
   if (AFkind == FK_Special && AFid == TPR_Port) return QString::number(fPort + 1);
+  if (AFkind == FK_Special && AFid == TPR_Address) return AddressText();
   if (AFkind == FK_Special && AFid >= TPR_Empty && AFid < TPR_Empty + kColumnCount) return QString();
   return TVelaObject::FF(AFkind, AFid, Param1, Param2);
 }

@@ -27,7 +27,10 @@ class TTyxBoxes;
 
 // Field ids of a port row's own cells.
 enum : uint32_t {
-  TPR_Port = 1,    // (FK_Special, 1): the port number, from one
+  TPR_Port = 1,     // (FK_Special, 1): the port number, from one
+  // (FK_Special, 90): the protocol's whole address of the port's universe (an id no
+  // field of the box has: sorting names a column by its kind and id)
+  TPR_Address = 90,
   TPR_Empty = 100  // (FK_Special, 100 + column): a cell the box has no field for at this port
 };
 
@@ -47,6 +50,10 @@ class TTyxPortRow : public TVelaObject {
 
   uint16_t DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) override;
   QString FF(TSFieldKind AFkind, uint32_t AFid, int Param1 = 0, int Param2 = 0) override;
+  // The protocol and its whole address of the port's universe, as one text
+  // that sorts by it: "Art-Net 0:10:7", "VelaNet DMX Pool 3:5", "E1.31 58";
+  // empty for a port without DMX or in offset mode.
+  QString AddressText() const;
   int32_t FN(TSFieldKind AFkind, uint32_t AFid, int Param1 = 0, int Param2 = 0) override;
   QString GetNodetext() override;
   int GetImageindex(bool Expanded) override;

@@ -97,6 +97,15 @@ TTyxKind TwoPortKindFromMac(const TEmac& mac) { return mac[3] == 0x10 ? E_Tyx2_1
 
 uint32_t FirmVersion(const TFirmVer& version) { return GetLE32(version.data()); }
 
+QString ArtNetAddressText(int SubNet, int Universe) { return QStringLiteral("0:%1:%2").arg(SubNet).arg(Universe); }
+
+QString ArtNetUniverseHint(int SubNet, int Universe) {
+  return QStringLiteral("Art-Net universe %1 (Sub-Net %2, Port-Address %3)")
+      .arg(Universe)
+      .arg(SubNet)
+      .arg(ArtNetAddressText(SubNet, Universe));
+}
+
 QString FirmVersionText(uint32_t version) {
   return QStringLiteral("%1.%2.%3.%4")
       .arg(version >> 24)

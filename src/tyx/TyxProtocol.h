@@ -104,6 +104,13 @@ constexpr uint32_t MakeFirmVersion(uint8_t major, uint8_t minor, uint8_t release
 }
 // Version text: the bytes of V from the most significant down, joined by "."
 // (so the last byte on the wire comes first).
+// Art-Net counts Net, Sub-Net and Universe from 0 and writes the whole
+// Port-Address as "Net:Sub-Net:Universe"; the boxes' Art-Net ports are on
+// Net 0. "0:10:7" for Sub-Net 10, Universe 7.
+QString ArtNetAddressText(int SubNet, int Universe);
+// "Art-Net universe 7 (Sub-Net 10, Port-Address 0:10:7)".
+QString ArtNetUniverseHint(int SubNet, int Universe);
+
 QString FirmVersionText(uint32_t version);
 QString FirmVersionText(const TFirmVer& version);
 

@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "boxsim/CommandText.h"
+#include "tyx/TyxPortList.h"
 
 namespace vela::testing {
 
@@ -113,6 +114,24 @@ QPoint SimulatedNetwork::Reveal(TVelaBrowser& List, const QModelIndex& Cell) {
     r = view.visualRect(Cell);
   }
   return r.center();
+}
+
+QModelIndex SimulatedNetwork::PortRow(int Box, int Port) {
+  TBrowserModel& m = *Ports().Model();
+  const QModelIndex root = Ports().TreeView()->rootIndex();
+  for (int r = 0; r < m.rowCount(root); ++r) {
+    const QModelIndex row = m.index(r, 0, root);
+    TVelaObject* obj = m.ObjectOf(row);
+    if (!obj || !obj->InheritsFrom(TTyxPortRow::StaticClass())) continue;
+    auto* port = static_cast<TTyxPortRow*>(obj);
+    if (port->Box() && port->Box()->BoxMac() == Sim().Box(Box).Mac() && port->Port() == Port) return row;
+  }
+  return {};
+}
+
+QString SimulatedNetwork::PortCell(int Box, int Port, const QString& Title) {
+  const QModelIndex cell = CellOf(Ports(), PortRow(Box, Port), Title);
+  return cell.isValid() ? cell.data().toString() : QStringLiteral("<no column>");
 }
 
 QString SimulatedNetwork::Cell(const QModelIndex& Row, const QString& Title) {

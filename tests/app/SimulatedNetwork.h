@@ -62,6 +62,11 @@ class SimulatedNetwork : public ::testing::Test {
   static QPoint Reveal(TVelaBrowser& List, const QModelIndex& Cell);
   // The text shown in that cell; "<no column>" when the row has no such column.
   QString Cell(const QModelIndex& Row, const QString& Title);
+  // The Ports view, the row of port Port of sim box Box in it (invalid when
+  // none), and the text of that row's cell under Title ("<no column>").
+  TVelaBrowser& Ports() { return *fWindow->PortsBrowser1; }
+  QModelIndex PortRow(int Box, int Port);
+  QString PortCell(int Box, int Port, const QString& Title);
   // The box model of simulated box i, as the manager holds it.
   TTyxBox* BoxOf(int SimBox);
   // Sets a port of sim box Box through the box model (the commands the list

@@ -99,6 +99,10 @@ TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
     EXPECT_TRUE(monitor->grab().save(QDir(dir).filePath(QStringLiteral("dmxmonitor.png"))));
   }
 
+  // The chooser's item names its universe as the box list counts it.
+  EXPECT_EQ(frame->ComboBox2->itemData(position + 1, Qt::ToolTipRole).toString(),
+            QStringLiteral("group 0, universe %1").arg(Cell(RowOfBox(1), QStringLiteral("1:Universe"))));
+
   // One block chosen alone; the status line names its universe.
   ASSERT_TRUE(test::ChooseItem(frame->ComboBox2, QStringLiteral("Block %1").arg(position + 1)));
   ASSERT_EQ(frame->DisplayBlock(), universe2);
@@ -108,7 +112,11 @@ TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
   ASSERT_TRUE(cell && cell->IsVisible());
   const TLayRect& b = cell->ShowBounds();
   QTest::mouseMove(frame->ChannelBox, QPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
-  EXPECT_EQ(frame->MouseOverView->text(), QStringLiteral("Block %1, group 0, universe 2: channel 5").arg(position + 1));
+  // The universe as the box list shows box 1's input (counted from one).
+  const QString shownUniverse = Cell(RowOfBox(1), QStringLiteral("1:Universe"));
+  EXPECT_EQ(shownUniverse, QStringLiteral("3"));
+  EXPECT_EQ(frame->MouseOverView->text(),
+            QStringLiteral("Block %1, group 0, universe %2: channel 5").arg(position + 1).arg(shownUniverse));
   ASSERT_TRUE(WaitUntil([&] { return Shown(frame->ChannelBox, 0, 24) == simLevels(); }, 5000));
 
   // Closing the main window closes the monitor (and frees it: only the guard may be asked).

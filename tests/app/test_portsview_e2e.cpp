@@ -27,26 +27,6 @@ QString PortTitle(int Port, const QString& Column) { return QString::number(Port
 
 class PortsView : public SimulatedNetwork {
  protected:
-  TVelaBrowser& Ports() { return *Window().PortsBrowser1; }
-
-  // The Ports view's row of port Port of sim box Box; invalid when none.
-  QModelIndex PortRow(int Box, int Port) {
-    TBrowserModel& m = *Ports().Model();
-    const QModelIndex root = Ports().TreeView()->rootIndex();
-    for (int r = 0; r < m.rowCount(root); ++r) {
-      const QModelIndex row = m.index(r, 0, root);
-      TVelaObject* obj = m.ObjectOf(row);
-      if (!obj || !obj->InheritsFrom(TTyxPortRow::StaticClass())) continue;
-      auto* port = static_cast<TTyxPortRow*>(obj);
-      if (port->Box() && port->Box()->BoxMac() == Sim().Box(Box).Mac() && port->Port() == Port) return row;
-    }
-    return {};
-  }
-  QString PortCell(int Box, int Port, const QString& Title) {
-    const QModelIndex cell = CellOf(Ports(), PortRow(Box, Port), Title);
-    return cell.isValid() ? cell.data().toString() : QStringLiteral("<no column>");
-  }
-
   // Types Text into a cell as the operator does: a click, Enter, the text
   // (the old value is selected), Enter.
   ::testing::AssertionResult TypeInto(TVelaBrowser& List, const QModelIndex& Cell, const QString& Text) {
@@ -152,6 +132,32 @@ TEST_F(PortsView, ViewPortsListsEveryPortOfEveryBoxInRowsOfTheSameColumns) {
   EXPECT_FALSE(Ports().isVisible());
 }
 
+// "Universe" sorts Sub-Net 11 Universe 3 before Sub-Net 10 Universe 7; the
+// Address column sorts by the whole Port-Address, and the universe cell's tip
+// says it in Art-Net's own terms.
+TEST_F(PortsView, TheAddressColumnSortsByTheProtocolsWholeAddress) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx2_10}, 2));
+  ASSERT_TRUE(SetPort(0, 0, P_Dmx_Out, tyxp_ArtNet, 11, 3));
+  ASSERT_TRUE(SetPort(1, 0, P_Dmx_Out, tyxp_ArtNet, 10, 7));
+  ASSERT_TRUE(SetPort(1, 1, P_Dmx_Out, tyxp_VelaPool, 3, 4));
+  QTest::keyClick(&Window(), Qt::Key_2, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return PortCell(1, 0, "Address") == "Art-Net 0:10:7"; }));
+  EXPECT_EQ(PortCell(0, 0, "Address"), "Art-Net 0:11:3");
+  EXPECT_EQ(PortCell(1, 1, "Address"), "VelaNet DMX Pool 3:5") << "the pool's universe as the list counts it";
+  EXPECT_EQ(CellOf(Ports(), PortRow(1, 0), "Universe").data(Qt::ToolTipRole).toString(),
+            "Zero based Universe\nArt-Net universe 7 (Sub-Net 10, Port-Address 0:10:7)");
+
+  QHeaderView* h = Ports().TreeView()->header();
+  const QModelIndex addressCell = CellOf(Ports(), PortRow(0, 0), "Address");
+  Reveal(Ports(), addressCell);
+  const int address = addressCell.column();
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                    QPoint(h->sectionViewportPosition(address) + h->sectionSize(address) / 2, h->height() / 2));
+  ASSERT_TRUE(Ports().RowSort().Active);
+  EXPECT_LT(PortRow(1, 0).row(), PortRow(0, 0).row()) << "0:10:7 before 0:11:3";
+}
+
 TEST_F(PortsView, AUniverseEditedInThePortsViewSendsTheSameCommandAsFromTheBoxList) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   ASSERT_TRUE(StartReporting({E_Tyx2_10}, 1));
@@ -247,7 +253,9 @@ TEST_F(PortsView, AConflictAppearsAndDisappearsAsASimulatedBoxChangesItsPort) {
       ASSERT_TRUE(cell.isValid());
       EXPECT_TRUE(cell.data(BR_Problem).toBool());
       EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(),
-                QStringLiteral("Zero based Universe\n%1 also feeds Art-Net SubNet 0 Universe 1").arg(p.other));
+                QStringLiteral("Zero based Universe\n%1 also feeds Art-Net SubNet 0 Universe 1\n"
+                               "Art-Net universe 1 (Sub-Net 0, Port-Address 0:0:1)")
+                    .arg(p.other));
     }
   }
   // Other cells stay as they were.

@@ -147,6 +147,26 @@ TEST_F(PortFrameTest, AStepSendsTheNewNumberAndTheUpDownMovesOnlyWithTheConfirma
   EXPECT_EQ(f.Edit1->text(), "3");
 }
 
+// Art-Net counts its universe from 0 while the frame shows it from 1: the
+// universe's tip names the number sent and the Port-Address; other protocols
+// count alike everywhere and have no such tip.
+TEST_F(PortFrameTest, AnArtNetUniverseSaysWhatIsSent) {
+  TTyxBox* box = MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_Out, tyxp_ArtNet, 10, 7), PortRecord(P_Dmx_In, tyxp_ArtNet, 2, 0)});
+  const QString sent = QStringLiteral("Universe 8 \u2014 sent as 7\nArt-Net universe 7 (Sub-Net 10, Port-Address 0:10:7)");
+  TTyxPortFrame& out = Show(box, 0);
+  EXPECT_EQ(out.Edit2->text(), "8");
+  EXPECT_EQ(out.Universe1->toolTip(), sent);
+  EXPECT_EQ(out.Edit2->toolTip(), sent);
+  TTyxPortFrame& in = Show(box, 1);
+  EXPECT_EQ(in.Edit5->toolTip(),
+            QStringLiteral("Universe 1 \u2014 sent as 0\nArt-Net universe 0 (Sub-Net 2, Port-Address 0:2:0)"));
+
+  TTyxBox* pool = MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_Out, tyxp_VelaPool, 3, 4)});
+  TTyxPortFrame& f = Show(pool, 0);
+  EXPECT_EQ(f.Edit2->text(), "5");
+  EXPECT_TRUE(f.Universe1->toolTip().isEmpty());
+}
+
 TEST_F(PortFrameTest, ACompuliteInputCountsItsVirtualConsoleFromOne) {
   TTyxBox* box = MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_Out, tyxp_ArtNet), PortRecord(P_Dmx_In, tyxp_Compulite, 4, 2)});
   TTyxPortFrame& f = Show(box, 1);
