@@ -115,8 +115,8 @@ TEST_F(TyxPortListTest, EveryRowHasTheSameColumnsAndItsCellsAreTheBoxsOwnFields)
   fList->SetBoxes(fBoxes);
   ASSERT_EQ(fList->RowCount(), 8);
   const TLParamDef boxDefs = Defs(box);
-  const QStringList titles = {"Name",        "MAC",    "IP",       "Port",    "Mode", "Protocol",
-                              "Subnet Type", "Subnet", "Universe", "Timeout", "Size"};
+  const QStringList titles = {"Name",   "MAC",      "IP",      "Port",    "Mode", "Protocol", "Subnet Type",
+                              "Subnet", "Universe", "Address", "Timeout", "Size"};
 
   struct Case {
     int port;
@@ -124,13 +124,14 @@ TEST_F(TyxPortListTest, EveryRowHasTheSameColumnsAndItsCellsAreTheBoxsOwnFields)
     const char* subnetColumn;  // the box's column the Subnet cell is, "" for an empty cell
     const char* universeColumn;
     const char* sizeColumn;
+    const char* address;  // the Address cell: the protocol's whole address, as it sorts
   };
   const Case cases[] = {
-      {0, "SubNet", "1:SubNet", "1:Universe", ""},
-      {1, "Group", "2:Group", "2:Universe", ""},
-      {2, "", "", "3:Universe", ""},        // disabled: a universe column without text or edit
-      {3, "Net#", "4:Net#", "", "4:Size"},  // AVAB IPX in offset mode: no universe, a size
-      {4, "", "", "5:Universe", ""},
+      {0, "SubNet", "1:SubNet", "1:Universe", "", "Art-Net 0:2:5"},  // Art-Net counts from 0
+      {1, "Group", "2:Group", "2:Universe", "", "VelaNet DMX Pool 1:8"},
+      {2, "", "", "3:Universe", "", ""},        // disabled: a universe column without text or edit
+      {3, "Net#", "4:Net#", "", "4:Size", ""},  // AVAB IPX in offset mode: no universe, a size
+      {4, "", "", "5:Universe", "", "E1.31-2009 sACN 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "port " << c.port + 1);
@@ -143,6 +144,8 @@ TEST_F(TyxPortListTest, EveryRowHasTheSameColumnsAndItsCellsAreTheBoxsOwnFields)
     EXPECT_EQ(row->FF(defs[3].FK, defs[3].ID), QString::number(c.port + 1));
     EXPECT_EQ(defs[6].Part, box);
     EXPECT_EQ(box->FF(defs[6].FK, defs[6].ID), QString::fromLatin1(c.subnetType));
+    EXPECT_EQ(defs[9].Part, row);
+    EXPECT_EQ(row->FF(defs[9].FK, defs[9].ID), QString::fromLatin1(c.address));
 
     const QString prefix = QString::number(c.port + 1) + ':';
     // Cells that are the box's columns: the same field, edit modes, counting and full header.
