@@ -124,11 +124,15 @@ QString TTyxPortRow::AddressText() const {
   if (protocol == tyxp_ArtNet) return QStringLiteral("Art-Net ") + ArtNetAddressText(subNet, universe);
   // Other protocols as the list counts them: the subnet-like number where the
   // protocol has one, then the universe from one.
-  QString name = TTyxBox::GetEProtocolName(box->PortMode(fPort) == P_Dmx_Out, protocol);
-  name.remove(QLatin1Char('*'));
+  // A protocol the port cannot use ("*" in the list) has no address.
+  const QString name = TTyxBox::GetEProtocolName(box->PortMode(fPort) == P_Dmx_Out, protocol).trimmed();
+  if (name.isEmpty() || name.contains(QLatin1Char('*'))) return {};
   const QString shown = QString::number(universe + 1);
-  if (box->SubNetCaption(fPort).isEmpty()) return name.trimmed() + ' ' + shown;
-  return name.trimmed() + ' ' + QString::number(subNet) + ':' + shown;
+  const QString caption = box->SubNetCaption(fPort);
+  if (caption.isEmpty()) return name + ' ' + shown;
+  // The list counts a "VC" from one too.
+  const int shownSubNet = caption == QLatin1String("VC") ? subNet + 1 : subNet;
+  return name + ' ' + QString::number(shownSubNet) + ':' + shown;
 }
 
 QString TTyxPortRow::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
