@@ -1,11 +1,15 @@
 // Art-Net parsers: any datagram parses (or is refused with a reason) without
 // reading outside its bytes; what is taken lies inside the datagram and
-// packs back to a packet that parses to the same fields.
+// packs back to a packet that parses to the same fields. The Art-Net protocol
+// object takes the same datagram as its socket would hand it over.
 #include <algorithm>
 #include <array>
 
 #include "FuzzSupport.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
 #include "ethernet/ArtNetPackets.h"
+#include "ethernet/ArtNetProtocol.h"
 
 using namespace vela;
 
@@ -39,6 +43,17 @@ void CheckReply(std::span<const uint8_t> Datagram) {
   VELA_FUZZ_CHECK(back.Ip == reply.Ip && back.LongName == reply.LongName);
 }
 
+// A protocol object without sockets whose out blocks take universes 1 and 0x13.
+TArtNetProtocol& Receiver() {
+  static TArtNetProtocol* protocol = [] {
+    TArtNetProtocol* p = TArtNetProtocol::Create();
+    p->WatchUniverse(1);
+    p->WatchUniverse(0x13);
+    return p;
+  }();
+  return *protocol;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -51,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TArtPoll poll;
   ParseArtPoll(datagram, poll);
   CheckReply(datagram);
+  // The receiver, as a socket would hand it the datagram.
+  Receiver().HandleDatagram(datagram, 0x7F00000A);
   return 0;
 }

@@ -1,13 +1,17 @@
 // Streaming ACN parser: any datagram parses (or is refused with a reason)
 // without reading outside its bytes; what is taken lies inside the datagram,
 // keeps to the limits of its fields and packs back to a packet that parses to
-// the same fields.
+// the same fields. The Streaming ACN protocol object takes the same datagram
+// and drops exactly what the parser refuses.
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
 #include "ethernet/E131Packets.h"
+#include "ethernet/SacnProtocol.h"
 
 using namespace vela;
 
@@ -41,13 +45,29 @@ void CheckDiscovery(const TE131Packet& Packet) {
   VELA_FUZZ_CHECK(back.UniverseCount() == universes.size());
 }
 
+// A protocol object without sockets whose out blocks take universes 1 and 58.
+TSacnProtocol& Receiver() {
+  static TSacnProtocol* protocol = [] {
+    TSacnProtocol* p = TSacnProtocol::Create();
+    p->WatchUniverse(1);
+    p->WatchUniverse(58);
+    return p;
+  }();
+  return *protocol;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::SetUp();
   const std::span<const uint8_t> datagram(Data, Size);
   TE131Packet packet;
-  if (ParseE131(datagram, packet) != TE131Drop::None) return 0;
+  const bool taken = ParseE131(datagram, packet) == TE131Drop::None;
+  // The receiver drops exactly what the parser refuses.
+  const uint64_t dropped = Receiver().DroppedDatagrams();
+  Receiver().HandleDatagram(datagram, 0x7F00000A);
+  VELA_FUZZ_CHECK(Receiver().DroppedDatagrams() == dropped + (taken ? 0 : 1));
+  if (!taken) return 0;
   VELA_FUZZ_CHECK(Inside(packet.SourceName, datagram) && packet.SourceName.size() <= kE131SourceNameSize);
   VELA_FUZZ_CHECK(Inside(packet.Slots, datagram) && Inside(packet.UniverseList, datagram));
   switch (packet.Kind) {

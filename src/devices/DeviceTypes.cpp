@@ -3,7 +3,9 @@
 #include "dmx/DMX.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
+#include "ethernet/ArtNetProtocol.h"
 #include "ethernet/DmxEther.h"
+#include "ethernet/SacnProtocol.h"
 #include "dmx/DmxSources.h"
 #include "midi/MM_Midi.h"
 #include "tyx/TyxBox.h"
@@ -30,6 +32,8 @@ void RegisterDeviceTypes() {
   RegisterObjType(kEtherOutputProtocolType, TEtherOutputProtocol::StaticClass());
   RegisterObjType(kVelaPoolProtocolType, TVelaPoolProtocol::StaticClass());
   RegisterObjType(kDmxTargetType, TDmxTarget::StaticClass(), QStringLiteral("DMX Target"));
+  RegisterObjType(kArtNetProtocolType, TArtNetProtocol::StaticClass());
+  RegisterObjType(kSacnProtocolType, TSacnProtocol::StaticClass());
 }
 
 }  // namespace vela

@@ -112,6 +112,43 @@ void TDmxArea::SetNumblocks(int Count) {
   CheckRemoteNames1();
 }
 
+TDmxBlock* TDmxArea::BlockForAddress(uint16_t NetGroup, uint16_t NetUniverse, bool Grow, bool* Taken) {
+  if (Taken) *Taken = false;
+  const auto addressed = [&](const TDmxBlock* Block) {
+    return Block->NetGroup() == NetGroup && Block->NetUniverse() == NetUniverse;
+  };
+  for (int i = 0; i < Numblocks(); ++i)
+    if (TDmxBlock* block = Block(i); block && block->Enabled() && addressed(block)) return block;
+  const auto take = [&](TDmxBlock* Block) {
+    const uint16_t oldGroup = Block->NetGroup();
+    const uint16_t oldUniverse = Block->NetUniverse();
+    Block->SetNetGroup(NetGroup);
+    Block->SetNetUniverse(NetUniverse);
+    Block->SetEnabled(true);
+    if (Block->Enabled() && addressed(Block)) return true;
+    Block->SetEnabled(false);
+    Block->SetNetGroup(oldGroup);
+    Block->SetNetUniverse(oldUniverse);
+    return false;
+  };
+  for (const bool wantAddressed : {true, false}) {
+    for (int i = 0; i < Numblocks(); ++i) {
+      TDmxBlock* block = Block(i);
+      if (!block || block->Enabled() || addressed(block) != wantAddressed) continue;
+      if (take(block)) {
+        if (Taken) *Taken = true;
+        return block;
+      }
+    }
+  }
+  if (!Grow) return nullptr;
+  SetNumblocks(Numblocks() + 1);
+  TDmxBlock* block = Block(Numblocks() - 1);
+  if (!block || !take(block)) return nullptr;
+  if (Taken) *Taken = true;
+  return block;
+}
+
 int TDmxArea::TotalChans() const {
   int total = 0;
   for (int i = 0; i < Numblocks(); ++i)

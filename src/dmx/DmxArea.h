@@ -41,6 +41,14 @@ class TDmxArea : public TVelaObject {
   bool BlockEnabled(int Index) const;
   void SetBlockEnabled(int Index, bool Value);
   bool IsNetUniverseUsed(uint16_t Universe) const;
+  // The enabled block addressed to (NetGroup, NetUniverse). When there is
+  // none, a disabled block is addressed to it and enabled: one addressed to
+  // it already first (so that switching it on later never puts two blocks on
+  // one address), then the first free one; a block that refuses is left as it
+  // was. With Grow a new block at the end takes it when no block does. Taken
+  // is set when a block was newly addressed or enabled. Null when no block
+  // takes it.
+  TDmxBlock* BlockForAddress(uint16_t NetGroup, uint16_t NetUniverse, bool Grow, bool* Taken = nullptr);
 
   // ---- levels across the blocks (channels from 1)
   uint8_t GetFlatLevel(int Channel) const;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dmx/DeviceSettings.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "framework/ObjectMenus.h"
@@ -64,6 +65,24 @@ uint16_t TDmxEtherProtocol::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
   SetArrData(Arr, 0, FK_Text, 0, QStringLiteral("Name"), 120, {}, {}, {}, nullptr);
   AddArrData(Arr, n, FK_Text, EPF_BindToIp, QStringLiteral("Input IP"), 120, {}, {}, {}, nullptr);
   return static_cast<uint16_t>(n + 1);
+}
+
+void TDmxEtherProtocol::LoadSettings1() {
+  TVelaStorage* storage = DeviceSettings();
+  if (!storage || NotStoreRegistry) return;
+  const QString saved = storage->CurrentPath();
+  storage->SetCurrentPath(RegistryName());
+  LoadFromRegistry(*storage);
+  storage->SetCurrentPath(saved);
+}
+
+void TDmxEtherProtocol::StoreSettings() {
+  TVelaStorage* storage = DeviceSettings();
+  if (!storage || NotStoreRegistry) return;
+  const QString saved = storage->CurrentPath();
+  storage->SetCurrentPath(RegistryName());
+  StoreToRegistry(*storage);
+  storage->SetCurrentPath(saved);
 }
 
 // ---------------------------------------------------------------------------
@@ -270,9 +289,17 @@ uint16_t TEtherOutputProtocol::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
   Arr.clear();
   int n = 0;
   SetArrData(Arr, 0, FK_Text, 0, QStringLiteral("Name"), 120, {}, {}, {}, nullptr);
-  if (RefObject())
+  TDmxEtherProtocol* protocol = RefObject();
+  if (protocol)
     AddArrData(Arr, n, FK_Bool, EOF_TransmitStd, QStringLiteral("Send std output"), 90,
                TLpEditModes{LPE_Edit, LPE_CheckBox}, {}, {}, nullptr);
+  // Streaming ACN shows its version and the two addresses it binds to.
+  if (protocol && fRefObjKind == kStreamingAcnType) {
+    const TLpEditModes edit{LPE_Edit};
+    AddArrData(Arr, n, FK_ByteKind, EPF_Version, QStringLiteral("Version"), 100, edit, {}, {}, protocol);
+    AddArrData(Arr, n, FK_Text, EPF_BindToIp, QStringLiteral("Bind to Input IP"), 120, edit, {}, {}, protocol);
+    AddArrData(Arr, n, FK_Text, EPF_SendToIp, QStringLiteral("Bind to Output IP"), 120, edit, {}, {}, protocol);
+  }
   return static_cast<uint16_t>(n + 1);
 }
 

@@ -22,12 +22,14 @@ constexpr uint32_t kDmxEtherOutputsType = 318;
 constexpr uint32_t kEtherOutputProtocolType = 319;
 constexpr uint32_t kVelaPoolProtocolType = 324;
 constexpr uint32_t kDmxTargetType = 325;
+constexpr uint32_t kStreamingAcnType = 609;
 constexpr int kEtherOutputBlocks = 16;
 
 // Field ids.
 enum : uint32_t {
   EPF_BindToIp = 1,     // (FK_Text, 1) of a protocol object
   EPF_SendToIp = 2,     // (FK_Text, 2) of a protocol object
+  EPF_Version = 1,      // (FK_ByteKind, 1) of a Streaming ACN protocol object
   EOF_TransmitStd = 1,  // (FK_Bool, 1) of a wrapper
   DTF_NetGroup = 1,     // (FK_Word, 1) of a target
   DTF_NetUniverse = 2,  // (FK_Word, 2) of a target
@@ -76,6 +78,9 @@ class TDmxEtherProtocol : public TDmxAdapter {
   void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool AsIncrement) override;
   // "Name", "Input IP".
   uint16_t DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) override;
+  // The settings under the registry name in the device settings, when there are any.
+  void LoadSettings1() override;
+  void StoreSettings() override;
 
  protected:
   TObjRef<TEtherOutputProtocol> FOutputSource;
@@ -165,7 +170,8 @@ class TEtherOutputProtocol : public TDmxAdapter {
   QString XmlPath() override { return Name(); }
   int GetStdSubTypes(TClassArr& ClassArr) override;
   bool GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& Ptr) override;
-  // "Name"; with a protocol object also "Send std output".
+  // "Name"; with a protocol object also "Send std output"; for Streaming ACN
+  // also the protocol object's "Version", "Bind to Input IP" and "Bind to Output IP".
   uint16_t DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) override;
   void Storedata(TSWriter& Writer) override;
   void Loaddata(TSReader& Reader) override;

@@ -2,7 +2,6 @@
 
 #include <QHostAddress>
 
-#include "dmx/DeviceSettings.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "netif/SocketDrain.h"
@@ -208,24 +207,6 @@ void TVelaPoolProtocol::SetOutputEnabled(bool Value) {
   }
   SetDataChanged(FK_Bool, PPF_OutputEnabled, true);
   StoreSettings();
-}
-
-void TVelaPoolProtocol::LoadSettings1() {
-  TVelaStorage* storage = DeviceSettings();
-  if (!storage || NotStoreRegistry) return;
-  const QString saved = storage->CurrentPath();
-  storage->SetCurrentPath(RegistryName());
-  LoadFromRegistry(*storage);
-  storage->SetCurrentPath(saved);
-}
-
-void TVelaPoolProtocol::StoreSettings() {
-  TVelaStorage* storage = DeviceSettings();
-  if (!storage || NotStoreRegistry) return;
-  const QString saved = storage->CurrentPath();
-  storage->SetCurrentPath(RegistryName());
-  StoreToRegistry(*storage);
-  storage->SetCurrentPath(saved);
 }
 
 void TVelaPoolProtocol::LoadFromRegistry(TVelaStorage& Key) {

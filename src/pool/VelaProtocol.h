@@ -83,8 +83,6 @@ class TVelaPoolProtocol : public TDmxEtherProtocol, public ITyxDmxSender {
 
   // ---- overrides
   void InitObject() override;
-  void LoadSettings1() override;
-  void StoreSettings() override;
   void LoadFromRegistry(TVelaStorage& Key) override;
   void StoreToRegistry(TVelaStorage& Key) override;
   bool GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& Ptr) override;

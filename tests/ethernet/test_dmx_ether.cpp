@@ -180,9 +180,9 @@ TEST_F(DmxEtherTest, AddProtocolOffersTheProtocolsNotInUseAndCreatesThePool) {
     ASSERT_TRUE(entries);
     EXPECT_EQ(*entries, (QStringList{"VelaNet DMX Pool", "ART-NET", "AVAB UDP", "Pathport", "Streaming ACN", "Shownet",
                                      "SA Net", "ETC Net2"}));
-    // A protocol without a wire format here adds nothing; the pool adds a wrapper around a new pool.
+    // A protocol without a wire format here ("AVAB UDP") adds nothing; the pool adds a wrapper around a new pool.
     TVelaMenuItem* submenu = AsVelaMenuItem(menu.Items(0));
-    AsVelaMenuItem(submenu->Items(1))->Click();
+    AsVelaMenuItem(submenu->Items(2))->Click();
     EXPECT_EQ(outputs->WrapperCount(), 0);
     AsVelaMenuItem(submenu->Items(0))->Click();
   }

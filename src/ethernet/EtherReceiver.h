@@ -1,0 +1,136 @@
+#pragma once
+// The receiving side shared by the protocols that watch DMX on the network
+// (Art-Net, Streaming ACN): UDP sockets on the protocol's port, read through
+// DrainDatagrams; the sources heard per universe (UniverseSources.h); and the
+// out blocks, which take the merged levels of the universe they are
+// addressed to, so every view of blocks shows what the network carries.
+// Nothing is sent.
+//
+// Universes are asked for (WatchUniverse): each gets an out block, and a
+// protocol that has to join something to hear a universe joins it then, never
+// before. A timer drops the sources gone silent while the network runs.
+#include <QNetworkInterface>
+#include <QString>
+#include <QTimer>
+#include <QUdpSocket>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "dmx/ObjRef.h"
+#include "ethernet/DmxEther.h"
+#include "ethernet/UniverseSources.h"
+
+namespace vela {
+
+class TDmxBlock;
+
+// Where a receiving protocol listens.
+struct TEtherReceiveOptions {
+  // Memberships use this interface; none: the "Input IP" when it is an
+  // address of this machine, else the system's choice.
+  std::optional<QNetworkInterface> Interface;
+  // 0: the protocol's own port.
+  uint16_t Port = 0;
+};
+
+// How often the sources' time-outs are checked.
+constexpr int kEtherHousekeepingMs = 250;
+// The receive buffer: longer than any packet of these protocols.
+constexpr size_t kEtherReceiveLimit = 2048;
+
+class TDmxEtherReceiver : public TDmxEtherProtocol {
+  VELA_CLASS(TDmxEtherReceiver, TDmxEtherProtocol)
+
+  explicit TDmxEtherReceiver(TDataProtocol Protocol = TDataProtocol::ArtNet);
+  ~TDmxEtherReceiver() override;
+
+  // ---- network
+  const TEtherReceiveOptions& NetOptions() const { return fNetOptions; }
+  // Closes the sockets; a started network opens them again with the new options.
+  void SetNetOptions(const TEtherReceiveOptions& Options);
+  uint16_t Port() const { return fNetOptions.Port != 0 ? fNetOptions.Port : DefaultPort(); }
+  // Opens the sockets, listens for the universes asked for and starts the
+  // time-outs. False when something failed, with the reason in NetErrorText().
+  bool DoStartNet() override;
+  void StopNet();
+  bool NetStarted() const { return fNetStarted; }
+  // The last failure to open a socket or to join a group; empty when none.
+  const QString& NetErrorText() const { return fNetErrorText; }
+  // Told of every such failure (for a status bar).
+  std::function<void(const QString& Text)> OnNetError;
+  int SocketCount() const { return static_cast<int>(fSockets.size()); }
+  QUdpSocket* Socket(int Index) const;
+
+  // ---- universes
+  TUniverseSources& Sources() { return fSources; }
+  const TUniverseSources& Sources() const { return fSources; }
+  // Asks for a universe (as the protocol counts it): an out block is
+  // addressed to it and enabled, the area growing when every block is
+  // taken, and the protocol listens for it. The block, or null when none
+  // would take it.
+  TDmxBlock* WatchUniverse(uint16_t Universe);
+  // Stops listening where that needs a membership, and switches its blocks off.
+  void UnwatchUniverse(uint16_t Universe);
+  // Watches exactly these universes.
+  void SetWatchedUniverses(const std::vector<uint16_t>& Universes);
+  const std::set<uint16_t>& WatchedUniverses() const { return fWatched; }
+  // The protocol's universe for this block's address, if the address is one
+  // (here the block's universe in group 0).
+  virtual std::optional<uint16_t> UniverseOfBlock(const TDmxBlock& Block) const;
+
+  // ---- receiving (the sockets' handler ends here)
+  virtual void HandleDatagram(std::span<const uint8_t> /*Datagram*/, uint32_t /*SourceIp*/) {}
+  // Datagrams dropped as malformed or oversized, and those of packet types
+  // that are not read here.
+  uint64_t DroppedDatagrams() const { return fDropped; }
+  uint64_t IgnoredDatagrams() const { return fIgnored; }
+  // The time-outs at Now; the timer runs it while the network is started.
+  void Housekeeping(TDeviceTicks Now);
+
+ protected:
+  virtual uint16_t DefaultPort() const { return 0; }
+  // The block's net group and universe for a universe of the protocol (here group 0).
+  virtual void AddressOf(uint16_t Universe, uint16_t& NetGroup, uint16_t& NetUniverse) const;
+  // Listening for one universe where the protocol needs to (sockets open).
+  virtual bool JoinUniverse(uint16_t) { return true; }
+  virtual void LeaveUniverse(uint16_t) {}
+  // The sockets are gone, and with them every membership.
+  virtual void SocketsClosed() {}
+  // Socket Index, opened when missing: bound to the port (shared), taking
+  // only the groups it joins. Null on failure (reported).
+  QUdpSocket* EnsureSocket(size_t Index);
+  void CloseSockets();
+  // The interface memberships use, or none for the system's choice.
+  std::optional<QNetworkInterface> MembershipInterface() const;
+  void ReportNetError(const QString& Text);
+  // The merged levels of a universe into the enabled out blocks addressed to it.
+  void FillBlocks(const TUniverseData& Universe);
+  void CountDropped() { ++fDropped; }
+  void CountIgnored() { ++fIgnored; }
+
+ private:
+  void DrainSocket(size_t Index);
+  void RebuildBlockIndex();
+
+  TUniverseSources fSources;
+  TEtherReceiveOptions fNetOptions;
+  std::vector<std::unique_ptr<QUdpSocket>> fSockets;
+  std::unique_ptr<QTimer> fHousekeeping;
+  bool fNetStarted = false;
+  QString fNetErrorText;
+  std::set<uint16_t> fWatched;
+  // The out blocks by universe, rebuilt after every housekeeping step and
+  // whenever an entry no longer fits, so that readdressed blocks are found.
+  std::unordered_map<uint16_t, std::vector<TObjRef<TDmxBlock>>> fBlockIndex;
+  bool fBlockIndexStale = true;
+  uint64_t fDropped = 0;
+  uint64_t fIgnored = 0;
+};
+
+}  // namespace vela

@@ -1,0 +1,286 @@
+// The Art-Net and Streaming ACN protocol objects on real sockets of the
+// loopback interface. The senders here build their datagrams with encoders of
+// their own, byte by byte from the standards, so the receivers are not tested
+// against their own packers. Art-Net goes by unicast to 127.0.0.1 only; sACN
+// groups are joined on the loopback interface only.
+#include <gtest/gtest.h>
+
+#include <QNetworkInterface>
+#include <QUdpSocket>
+#include <vector>
+
+#include "common/DeviceTestSupport.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "ethernet/ArtNetProtocol.h"
+#include "ethernet/DmxEther.h"
+#include "ethernet/SacnProtocol.h"
+
+namespace vela {
+namespace {
+
+using testing::FreeUdpPort;
+using testing::TFakeClock;
+using testing::TFreeAtEnd;
+using testing::WaitUntil;
+
+QNetworkInterface Loopback() {
+  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
+    if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) return iface;
+  return {};
+}
+
+void Append16(QByteArray& Out, int Value) {
+  Out.append(char(Value >> 8));
+  Out.append(char(Value & 0xFF));
+}
+
+// An sACN data packet as E1.31 lays it out.
+QByteArray SacnDatagram(char CidByte, const char* Name, int Priority, int Sequence, int Universe,
+                        const std::vector<uint8_t>& Levels) {
+  const int size = 126 + int(Levels.size());
+  QByteArray out;
+  Append16(out, 0x0010);                                 // preamble size
+  Append16(out, 0x0000);                                 // postamble size
+  out.append("ASC-E1.17\0\0\0", 12);                     // identifier
+  Append16(out, 0x7000 | (size - 16));                   // root flags and length
+  out.append("\0\0\0\x04", 4);                           // root vector: data
+  out.append(QByteArray(16, CidByte));                   // CID
+  Append16(out, 0x7000 | (size - 38));                   // framing flags and length
+  out.append("\0\0\0\x02", 4);                           // framing vector: data packet
+  out.append(QByteArray(Name).leftJustified(64, '\0'));  // source name
+  out.append(char(Priority));                            // priority
+  Append16(out, 0);                                      // synchronization address
+  out.append(char(Sequence));                            // sequence number
+  out.append('\0');                                      // options
+  Append16(out, Universe);                               // universe
+  Append16(out, 0x7000 | (size - 115));                  // DMP flags and length
+  out.append('\x02');                                    // set property
+  out.append('\xA1');                                    // address and data type
+  Append16(out, 0);                                      // first property address
+  Append16(out, 1);                                      // address increment
+  Append16(out, 1 + int(Levels.size()));                 // property value count
+  out.append('\0');                                      // start code
+  out.append(reinterpret_cast<const char*>(Levels.data()), qsizetype(Levels.size()));
+  return out;
+}
+
+// An ArtDmx as Art-Net lays it out (an even number of levels).
+QByteArray ArtDmxDatagram(int Sequence, int PortAddress, const std::vector<uint8_t>& Levels) {
+  QByteArray out("Art-Net\0", 8);        // identifier
+  out.append("\x00\x50", 2);             // OpCode 0x5000, low byte first
+  Append16(out, 14);                     // protocol version
+  out.append(char(Sequence));            // sequence
+  out.append('\0');                      // physical
+  out.append(char(PortAddress & 0xFF));  // SubUni
+  out.append(char(PortAddress >> 8));    // Net
+  Append16(out, int(Levels.size()));     // length
+  out.append(reinterpret_cast<const char*>(Levels.data()), qsizetype(Levels.size()));
+  return out;
+}
+
+// A sender at a loopback address of its own.
+class TSender {
+ public:
+  explicit TSender(const char* Ip) { fSocket.bind(QHostAddress(QString::fromLatin1(Ip)), 0); }
+  void SendTo(const QByteArray& Datagram, const char* Ip, uint16_t Port) {
+    fSocket.writeDatagram(Datagram, QHostAddress(QString::fromLatin1(Ip)), Port);
+  }
+  void SendToGroup(const QByteArray& Datagram, int Universe, uint16_t Port) {
+    fSocket.setMulticastInterface(Loopback());
+    fSocket.writeDatagram(Datagram, QHostAddress(SacnMulticastAddress(uint16_t(Universe))), Port);
+  }
+
+ private:
+  QUdpSocket fSocket;
+};
+
+bool BlockHolds(const TDmxBlock* Block, const std::vector<uint8_t>& Levels) {
+  return Block && std::equal(Levels.begin(), Levels.end(), Block->Levels().begin());
+}
+
+TUniverseStatus StatusOf(const TDmxEtherReceiver& Protocol, uint16_t Universe) {
+  const TUniverseData* universe = Protocol.Sources().Universe(Universe);
+  return universe ? universe->Status : TUniverseStatus::NoData;
+}
+
+class EtherReceiverTest : public ::testing::Test {
+ protected:
+  TEtherReceiveOptions Options() {
+    TEtherReceiveOptions options;
+    options.Interface = Loopback();
+    options.Port = FreeUdpPort();
+    return options;
+  }
+  TFakeClock fClock;
+};
+
+TEST_F(EtherReceiverTest, UnicastSacnAndArtNetReachTheBlocksAndTheirStatusFollowsTheSources) {
+  TFreeAtEnd sacn(TSacnProtocol::Create(Options()));
+  TFreeAtEnd artNet(TArtNetProtocol::Create(Options()));
+  ASSERT_TRUE(sacn->DoStartNet()) << qPrintable(sacn->NetErrorText());
+  ASSERT_TRUE(artNet->DoStartNet()) << qPrintable(artNet->NetErrorText());
+  TDmxBlock* sacnBlock = sacn->WatchUniverse(58);
+  TDmxBlock* artBlock = artNet->WatchUniverse(0x13);
+  ASSERT_NE(sacnBlock, nullptr);
+  ASSERT_NE(artBlock, nullptr);
+  EXPECT_EQ(artBlock->NetGroup(), 0);
+  EXPECT_EQ(artBlock->NetUniverse(), 0x13);
+
+  TSender desk("127.0.0.2");
+  TSender backup("127.0.0.3");
+  const std::vector<uint8_t> deskLevels = {10, 200, 30, 40};
+  const std::vector<uint8_t> backupLevels = {50, 0, 30, 90};
+  desk.SendTo(SacnDatagram('D', "Desk", 100, 1, 58, deskLevels), "127.0.0.1", sacn->Port());
+  desk.SendTo(ArtDmxDatagram(1, 0x13, deskLevels), "127.0.0.1", artNet->Port());
+  ASSERT_TRUE(WaitUntil([&] { return BlockHolds(sacnBlock, deskLevels) && BlockHolds(artBlock, deskLevels); }));
+  EXPECT_EQ(StatusOf(*sacn.Ptr, 58), TUniverseStatus::Live);
+  EXPECT_EQ(StatusOf(*artNet.Ptr, 0x13), TUniverseStatus::Live);
+  const TDataSource& source = sacn->Sources().Universe(58)->Sources.front();
+  EXPECT_EQ(source.Name, QStringLiteral("Desk"));
+  EXPECT_EQ(source.Ip, 0x7F000002u);
+  EXPECT_EQ(source.Priority, 100);
+  EXPECT_TRUE(sacn->IsDetected());
+
+  // A second sACN source at the same priority: two sources, merged highest first.
+  backup.SendTo(SacnDatagram('B', "Backup", 100, 1, 58, backupLevels), "127.0.0.1", sacn->Port());
+  backup.SendTo(ArtDmxDatagram(1, 0x13, backupLevels), "127.0.0.1", artNet->Port());
+  const std::vector<uint8_t> merged = {50, 200, 30, 90};
+  ASSERT_TRUE(WaitUntil([&] { return BlockHolds(sacnBlock, merged) && BlockHolds(artBlock, merged); }));
+  EXPECT_EQ(StatusOf(*sacn.Ptr, 58), TUniverseStatus::TwoSources);
+  EXPECT_EQ(StatusOf(*artNet.Ptr, 0x13), TUniverseStatus::TwoSources);
+
+  // Both stop: no data once their time-outs have passed, the last levels kept.
+  fClock.AdvanceSeconds(2.6);
+  sacn->Housekeeping(DeviceTicks());
+  artNet->Housekeeping(DeviceTicks());
+  EXPECT_EQ(StatusOf(*sacn.Ptr, 58), TUniverseStatus::NoData);
+  EXPECT_EQ(StatusOf(*artNet.Ptr, 0x13), TUniverseStatus::TwoSources);
+  fClock.AdvanceSeconds(0.5);
+  artNet->Housekeeping(DeviceTicks());
+  EXPECT_EQ(StatusOf(*artNet.Ptr, 0x13), TUniverseStatus::NoData);
+  EXPECT_TRUE(BlockHolds(sacnBlock, merged));
+}
+
+TEST_F(EtherReceiverTest, MalformedDatagramsAreDroppedAndCountedByReason) {
+  TFreeAtEnd sacn(TSacnProtocol::Create(Options()));
+  TFreeAtEnd artNet(TArtNetProtocol::Create(Options()));
+  const QByteArray good = SacnDatagram('D', "Desk", 100, 1, 58, {1, 2});
+  const auto feed = [](TDmxEtherReceiver& Protocol, const QByteArray& Bytes) {
+    Protocol.HandleDatagram(std::span(reinterpret_cast<const uint8_t*>(Bytes.constData()), size_t(Bytes.size())),
+                            0x7F000002);
+  };
+  feed(*sacn.Ptr, good.left(100));
+  QByteArray badVector = good;
+  badVector[21] = 0x05;
+  feed(*sacn.Ptr, badVector);
+  feed(*sacn.Ptr, good + QByteArray(1, '\0'));
+  EXPECT_EQ(sacn->DroppedDatagrams(), 3u);
+  EXPECT_EQ(sacn->Drops(TE131Drop::TooShort), 1u);
+  EXPECT_EQ(sacn->Drops(TE131Drop::RootVector), 1u);
+  EXPECT_EQ(sacn->Drops(TE131Drop::RootLength), 1u);
+  EXPECT_EQ(sacn->Sources().UniverseCount(), 0u);
+
+  QByteArray beyond = ArtDmxDatagram(1, 0x13, {1, 2});
+  beyond[17] = 4;
+  feed(*artNet.Ptr, beyond);
+  feed(*artNet.Ptr, QByteArray("Art-Net"));
+  feed(*artNet.Ptr, QByteArray("Art-Net\0\x00\x52\x00\x0E\x00\x00", 14));  // ArtSync: not read here
+  EXPECT_EQ(artNet->DroppedDatagrams(), 2u);
+  EXPECT_EQ(artNet->Drops(TArtDrop::LengthBeyondDatagram), 1u);
+  EXPECT_EQ(artNet->Drops(TArtDrop::TooShort), 1u);
+  EXPECT_EQ(artNet->IgnoredDatagrams(), 1u);
+}
+
+TEST_F(EtherReceiverTest, SacnJoinsOnlyTheUniversesAskedForTwentyToASocket) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(testing::LoopbackMulticastWorks());
+  TFreeAtEnd sacn(TSacnProtocol::Create(Options()));
+  ASSERT_TRUE(sacn->DoStartNet());
+  std::vector<uint16_t> universes;
+  for (uint16_t u = 1; u <= 45; ++u) universes.push_back(u);
+  sacn->SetWatchedUniverses(universes);
+  EXPECT_EQ(sacn->SocketCount(), 3);
+  EXPECT_EQ(sacn->SocketOfUniverse(1), 0);
+  EXPECT_EQ(sacn->SocketOfUniverse(21), 1);
+  EXPECT_EQ(sacn->SocketOfUniverse(45), 2);
+  EXPECT_TRUE(sacn->RefusedUniverses().empty());
+  EXPECT_EQ(sacn->OutBlocks()->Numblocks(), 45);
+
+  // A universe on the last socket is heard, one not asked for is not.
+  TSender desk("127.0.0.2");
+  desk.SendToGroup(SacnDatagram('D', "Desk", 100, 1, 46, {9}), 46, sacn->Port());
+  desk.SendToGroup(SacnDatagram('D', "Desk", 100, 1, 45, {7}), 45, sacn->Port());
+  ASSERT_TRUE(WaitUntil([&] { return sacn->Sources().Universe(45) != nullptr; }));
+  EXPECT_EQ(sacn->Sources().Universe(46), nullptr);
+  EXPECT_EQ(sacn->OutBlocks()->Block(44)->GetLevel(0), 7);
+
+  // Left again: nothing more of it arrives, and its block is switched off.
+  sacn->UnwatchUniverse(45);
+  EXPECT_EQ(sacn->SocketOfUniverse(45), -1);
+  EXPECT_FALSE(sacn->OutBlocks()->Block(44)->Enabled());
+  const uint64_t packets = sacn->Sources().Universe(45)->Sources.front().Packets;
+  desk.SendToGroup(SacnDatagram('D', "Desk", 100, 2, 45, {8}), 45, sacn->Port());
+  desk.SendToGroup(SacnDatagram('D', "Desk", 100, 2, 44, {8}), 44, sacn->Port());
+  ASSERT_TRUE(WaitUntil([&] { return sacn->OutBlocks()->Block(43)->GetLevel(0) == 8; }));
+  EXPECT_EQ(sacn->Sources().Universe(45)->Sources.front().Packets, packets);
+}
+
+TEST_F(EtherReceiverTest, APortThatCannotBeOpenedIsReported) {
+  const TEtherReceiveOptions options = Options();
+  QUdpSocket holder;
+  ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, options.Port, QUdpSocket::DontShareAddress));
+  TFreeAtEnd artNet(TArtNetProtocol::Create(options));
+  QString told;
+  artNet->OnNetError = [&](const QString& Text) { told = Text; };
+  EXPECT_FALSE(artNet->DoStartNet());
+  EXPECT_FALSE(artNet->NetErrorText().isEmpty());
+  EXPECT_EQ(told, artNet->NetErrorText());
+  EXPECT_TRUE(told.contains(QStringLiteral("ART-NET"))) << qPrintable(told);
+}
+
+TEST_F(EtherReceiverTest, ProtocolObjectsAndTheirWrapperColumns) {
+  TFreeAtEnd outputs(TDmxEtherOutputs::Create());
+  TEtherOutputProtocol* artWrapper = outputs->AddProtocol(kArtNetProtocolType);
+  TEtherOutputProtocol* sacnWrapper = outputs->AddProtocol(kSacnProtocolType);
+  ASSERT_NE(artWrapper, nullptr);
+  ASSERT_NE(sacnWrapper, nullptr);
+  EXPECT_EQ(artWrapper->RefObject()->Name(), QStringLiteral("ART-NET"));
+  EXPECT_EQ(sacnWrapper->RefObject()->Name(), QStringLiteral("Streaming ACN"));
+  EXPECT_EQ(artWrapper->RefOutBlocks()->Numblocks(), kEtherOutputBlocks);
+
+  TLParamDef columns;
+  TParamsOpt opt;
+  const auto heads = [&](TEtherOutputProtocol* Wrapper) {
+    QStringList list;
+    const int count = Wrapper->DefaultPDef(columns, opt);
+    for (int i = 0; i < count; ++i) list << columns[size_t(i)].Head;
+    return list;
+  };
+  EXPECT_EQ(heads(artWrapper), QStringList({"Name", "Send std output"}));
+  EXPECT_EQ(heads(sacnWrapper),
+            QStringList({"Name", "Send std output", "Version", "Bind to Input IP", "Bind to Output IP"}));
+  EXPECT_EQ(columns[2].Part, sacnWrapper->RefObject());
+
+  auto* sacn = static_cast<TSacnProtocol*>(sacnWrapper->RefObject());
+  EXPECT_EQ(sacn->FF(FK_ByteKind, SPF_Version), QStringLiteral("E1.31"));
+  int32_t id = 0;
+  EXPECT_EQ(sacn->FC(FK_ByteKind, SPF_Version, 1, id), QStringLiteral("E1.31-Draft"));
+  sacn->SetVersion(SV_Draft);
+  EXPECT_EQ(sacn->FF(FK_ByteKind, SPF_Version), QStringLiteral("E1.31-Draft"));
+
+  // Universes as each protocol counts them.
+  bool fromOne = true;
+  int max = 0;
+  int min = 0;
+  EXPECT_TRUE(sacnWrapper->ValidateNetUniverse(false, 63999, fromOne, max, min));
+  EXPECT_FALSE(fromOne);
+  EXPECT_FALSE(sacnWrapper->ValidateNetUniverse(false, 0, fromOne, max, min));
+  EXPECT_TRUE(artWrapper->ValidateNetUniverse(true, 127, fromOne, max, min));
+  EXPECT_FALSE(artWrapper->ValidateNetUniverse(true, 128, fromOne, max, min));
+
+  // Every protocol of the "Add Protocol" menu with a class here now has its wrapper.
+  EXPECT_EQ(outputs->WrapperOfKind(kArtNetProtocolType), artWrapper);
+}
+
+}  // namespace
+}  // namespace vela
