@@ -26,6 +26,8 @@ class TArtNetProtocol : public TDmxEtherReceiver {
   // Datagrams dropped for this reason.
   uint64_t Drops(TArtDrop Reason) const { return fDrops[static_cast<size_t>(Reason)]; }
 
+  // Port-Addresses have 15 bits.
+  bool IsUniverse(uint16_t Universe) const override { return Universe <= kArtMaxPortAddress; }
   // The Port-Address of a block: Net from its group, Sub-Net and Universe from its universe.
   std::optional<uint16_t> UniverseOfBlock(const TDmxBlock& Block) const override;
   // Art-Net goes to every node of the network.

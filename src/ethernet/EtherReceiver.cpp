@@ -112,6 +112,7 @@ void TDmxEtherReceiver::AddressOf(uint16_t Universe, uint16_t& NetGroup, uint16_
 }
 
 TDmxBlock* TDmxEtherReceiver::WatchUniverse(uint16_t Universe) {
+  if (!IsUniverse(Universe)) return nullptr;
   const bool added = fWatched.insert(Universe).second;
   if (added && fNetStarted) JoinUniverse(Universe);
   fBlockIndexStale = true;

@@ -73,13 +73,15 @@ class TDmxEtherReceiver : public TDmxEtherProtocol {
   // Asks for a universe (as the protocol counts it): an out block is
   // addressed to it and enabled, the area growing when every block is
   // taken, and the protocol listens for it. The block, or null when none
-  // would take it.
+  // would take it or the protocol has no such universe.
   TDmxBlock* WatchUniverse(uint16_t Universe);
   // Stops listening where that needs a membership, and switches its blocks off.
   void UnwatchUniverse(uint16_t Universe);
   // Watches exactly these universes.
   void SetWatchedUniverses(const std::vector<uint16_t>& Universes);
   const std::set<uint16_t>& WatchedUniverses() const { return fWatched; }
+  // Whether the protocol counts such a universe (here any).
+  virtual bool IsUniverse(uint16_t) const { return true; }
   // The protocol's universe for this block's address, if the address is one
   // (here the block's universe in group 0).
   virtual std::optional<uint16_t> UniverseOfBlock(const TDmxBlock& Block) const;

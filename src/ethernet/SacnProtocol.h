@@ -45,6 +45,9 @@ class TSacnProtocol : public TDmxEtherReceiver {
   // The universes whose membership the system refused, ascending.
   std::vector<uint16_t> RefusedUniverses() const;
 
+  bool IsUniverse(uint16_t Universe) const override {
+    return Universe >= kSacnMinUniverse && Universe <= kSacnMaxUniverse;
+  }
   std::optional<uint16_t> UniverseOfBlock(const TDmxBlock& Block) const override;
   // Group 0 only, universes 1..63999 as they are counted.
   bool ValidateNetUniverse(bool IsNet, int Value, bool& DisplayFromOne, int& Max, int& Min) override;

@@ -278,6 +278,13 @@ TEST_F(EtherReceiverTest, ProtocolObjectsAndTheirWrapperColumns) {
   EXPECT_TRUE(artWrapper->ValidateNetUniverse(true, 127, fromOne, max, min));
   EXPECT_FALSE(artWrapper->ValidateNetUniverse(true, 128, fromOne, max, min));
 
+  // A universe the protocol does not count gets no block.
+  EXPECT_EQ(sacn->WatchUniverse(0), nullptr);
+  EXPECT_EQ(sacn->WatchUniverse(64000), nullptr);
+  EXPECT_EQ(static_cast<TArtNetProtocol*>(artWrapper->RefObject())->WatchUniverse(0x8000), nullptr);
+  EXPECT_TRUE(sacn->WatchedUniverses().empty());
+  EXPECT_FALSE(sacn->OutBlocks()->Block(0)->Enabled());
+
   // Every protocol of the "Add Protocol" menu with a class here now has its wrapper.
   EXPECT_EQ(outputs->WrapperOfKind(kArtNetProtocolType), artWrapper);
 }
