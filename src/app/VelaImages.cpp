@@ -41,7 +41,9 @@ TImagedata::TImagedata(QObject* parent) : QObject(parent) {
     const QVector<QIcon>& icons = list == 1 ? StateImages : VelaNetImages;
     return index >= 0 && index < icons.size() ? icons[index] : QIcon();
   };
-  FrameworkHooks().Broadcast = [this](uint32_t msg, TVelaObject* obj, intptr_t sender) { Broadcast(msg, obj, sender); };
+  FrameworkHooks().Broadcast = [this](uint32_t msg, TVelaObject* obj, intptr_t sender, int32_t integer) {
+    Broadcast(msg, obj, sender, integer);
+  };
   FrameworkHooks().StateImageByTypeKind = [](int type, int kind, int def) {
     return ImageIndexByTypeKind(type, kind, def);
   };
@@ -63,9 +65,9 @@ void TImagedata::DataModuleCreate() {
   ImageList1 = VelaNetImages;
 }
 
-void TImagedata::Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender) {
+void TImagedata::Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender, int32_t Integer) {
   if (gTerminating || gImagedata != this) return;
-  fViews.Broadcast(Msg, Obj, Sender);
+  fViews.Broadcast(Msg, Obj, Sender, Integer);
 }
 
 int TImagedata::NetImageIndex(TVelaObject* Obj, bool Expanded) {

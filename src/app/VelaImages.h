@@ -29,9 +29,10 @@ class TImagedata : public QObject {
 
   void RegisterView(TMessageReceiver* view) { fViews.RegisterView(view); }
   void UnregisterView(TMessageReceiver* view) { fViews.UnregisterView(view); }
-  // Hands a message (number, object concerned in WParam, sender in LParam)
-  // to every registered view; nothing while the program terminates.
-  void Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender);
+  // Hands a message (number, object concerned in WParam, sender in LParam,
+  // the notice's integer) to every registered view; nothing while the
+  // program terminates.
+  void Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender, int32_t Integer = 0);
 
   // Image index of a network object in VelaNetImages; 255 for none.
   static int NetImageIndex(TVelaObject* Obj, bool Expanded);

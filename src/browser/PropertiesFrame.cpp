@@ -215,7 +215,8 @@ void TPropsFrame::Dispatch(TMessage& Message) {
     case SOM_DataInc:
       if (obj == fMyObject) {
         TInternalChange guard(this);
-        MyobjectDataChanged(fMyObject, static_cast<TSFieldKind>(Message.LParam & 0xFF), 0, Message.Msg == SOM_DataInc);
+        MyobjectDataChanged(fMyObject, static_cast<TSFieldKind>(Message.LParam & 0xFF),
+                            static_cast<uint32_t>(Message.Integer), Message.Msg == SOM_DataInc);
       }
       return;
     case SOM_ToBeDeleted: {

@@ -47,8 +47,9 @@ struct TFrameworkHooks {
   // Without it nothing that needs a confirmation happens.
   std::function<bool(const QString& Caption, const QString& Text)> Confirm;
   // Replaces the broadcast of framework notifications (0x84B1..0x8513) to the
-  // view list: (message number, object concerned, sender). Optional.
-  std::function<void(uint32_t Msg, TVelaObject* Obj, intptr_t Sender)> Broadcast;
+  // view list: (message number, object concerned, sender, the notice's
+  // integer: the field id of a data notice). Optional.
+  std::function<void(uint32_t Msg, TVelaObject* Obj, intptr_t Sender, int32_t Integer)> Broadcast;
 };
 
 TFrameworkHooks& FrameworkHooks();

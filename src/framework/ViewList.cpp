@@ -37,10 +37,10 @@ void TViewList::UnregisterView(TMessageReceiver* view) {
   fViewsChanged = true;
 }
 
-void TViewList::Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender) {
+void TViewList::Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender, int32_t Integer) {
   // Views skip news about objects being destroyed, except that they go.
   if (Obj && Msg != SOM_ToBeDeleted && Obj->StatusFlags().Has(VS_Destroying)) return;
-  TMessage message{Msg, reinterpret_cast<intptr_t>(Obj), Sender, 0};
+  TMessage message{Msg, reinterpret_cast<intptr_t>(Obj), Sender, 0, Integer};
   // When the list changes during a walk, the walk starts again from the
   // first view. A list that changes on every walk would restart forever;
   // after this many walks the broadcast gives up.

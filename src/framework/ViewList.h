@@ -22,9 +22,10 @@ class TViewList {
   bool ViewsChanged() const { return fViewsChanged; }
   void RegisterView(TMessageReceiver* view);
   void UnregisterView(TMessageReceiver* view);
-  // Hands a message (number, object concerned in WParam, sender in LParam)
-  // to every registered view; see the .cpp for the walk's rules.
-  void Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender);
+  // Hands a message (number, object concerned in WParam, sender in LParam,
+  // the notice's integer in Integer: the field id of a data notice) to every
+  // registered view; see the .cpp for the walk's rules.
+  void Broadcast(uint32_t Msg, TVelaObject* Obj, intptr_t Sender, int32_t Integer = 0);
 
  private:
   TSCollection* fViews;

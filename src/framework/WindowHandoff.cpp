@@ -77,14 +77,14 @@ void SetNotifyWindow(TMessageReceiver* Window) {
   // The hooks stop on their own when the window dies without uninstalling.
   std::weak_ptr<void> alive = Window->AliveToken();
 
-  hooks.Notify = [Window, alive](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t) {
+  hooks.Notify = [Window, alive](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t Integer) {
     if (alive.expired()) return;
     const auto concerned = reinterpret_cast<intptr_t>(Obj);
     // Another thread must not run the window's dispatch; its notices queue.
     if (IsMainThread())
-      SendMessageTo(Window, Msg, Second, concerned);
+      SendMessageTo(Window, Msg, Second, concerned, Integer);
     else
-      PostMessageTo(Window, Msg, Second, concerned);
+      PostMessageTo(Window, Msg, Second, concerned, Integer);
   };
   hooks.Command = [Window, alive](TVelaObject* Obj, uint32_t Command, uint32_t Data) {
     if (alive.expired()) return false;
@@ -118,9 +118,9 @@ void DispatchFrameworkMessage(TMessage& Message) {
   auto* concerned = reinterpret_cast<TVelaObject*>(Message.LParam);
   try {
     if (auto& broadcast = FrameworkHooks().Broadcast)
-      broadcast(Message.Msg, concerned, Message.WParam);
+      broadcast(Message.Msg, concerned, Message.WParam, Message.Integer);
     else if (TViewList* views = TheViewList())
-      views->Broadcast(Message.Msg, concerned, Message.WParam);
+      views->Broadcast(Message.Msg, concerned, Message.WParam, Message.Integer);
   } catch (...) {
     // The broadcast guards each view itself; nothing may reach the tree
     // operation that raised the notice.

@@ -20,7 +20,8 @@ class TVelaObject;
 // Makes Window the target of the notifications and commands (null uninstalls
 // the hooks: notifications are dropped, commands report false).
 // Notifications raised on the GUI thread are sent: WParam = the second object,
-// LParam = the object concerned. Raised on another thread they are posted.
+// LParam = the object concerned, Integer = the notice's integer (the field id
+// of a data notice). Raised on another thread they are posted.
 // DispatchCommand posts SOM_Command (WParam = the object, LParam =
 // Command * 65536 + (Data & 0xFFFF)); DispatchCommandLong, and Command 0xFFFF,
 // post SOM_CommandLong with the whole Data.
@@ -34,7 +35,7 @@ bool IsFrameworkMessage(uint32_t Msg);
 // message dispatch of the object in WParam (ExecCommand; a command for an
 // object freed since the post is dropped; exceptions are swallowed).
 // Notifications are broadcast as (number, object concerned = LParam, sender =
-// WParam): through the Broadcast hook when one is installed, else to the view
+// WParam, integer): through the Broadcast hook when one is installed, else to the view
 // list in use. After SOM_SubsDirty the object's replaced sub collection is
 // released. Notifications get Result 1.
 void DispatchFrameworkMessage(TMessage& Message);

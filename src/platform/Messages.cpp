@@ -49,17 +49,18 @@ std::weak_ptr<void> TMessageReceiver::AliveToken() {
   return fAlive;
 }
 
-intptr_t SendMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam, intptr_t LParam) {
+intptr_t SendMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam, intptr_t LParam, int32_t Integer) {
   if (!Target) return 0;
-  TMessage m{Msg, WParam, LParam, 0};
+  TMessage m{Msg, WParam, LParam, 0, Integer};
   Target->Dispatch(m);
   return m.Result;
 }
 
-bool PostMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam, intptr_t LParam) {
+bool PostMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam, intptr_t LParam, int32_t Integer) {
   TMessagePump* pump = Pump();
   if (!Target || !pump) return false;
-  QCoreApplication::postEvent(pump, new TPostedMessageEvent(Target->AliveToken(), Target, TMessage{Msg, WParam, LParam, 0}));
+  QCoreApplication::postEvent(
+      pump, new TPostedMessageEvent(Target->AliveToken(), Target, TMessage{Msg, WParam, LParam, 0, Integer}));
   return true;
 }
 

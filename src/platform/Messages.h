@@ -11,6 +11,8 @@ struct TMessage {
   intptr_t WParam = 0;
   intptr_t LParam = 0;
   intptr_t Result = 0;
+  // A framework notice's integer: the field id of a data notice, else 0.
+  int32_t Integer = 0;
 };
 
 // Anything that takes messages. A posted message whose receiver has been
@@ -32,10 +34,12 @@ class TMessageReceiver {
 };
 
 // Send: delivered before the call returns; returns the message's Result.
-intptr_t SendMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam = 0, intptr_t LParam = 0);
+intptr_t SendMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam = 0, intptr_t LParam = 0,
+                       int32_t Integer = 0);
 // Post: delivered later on the GUI thread. Returns false when it cannot be
 // queued (no target or no application object).
-bool PostMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam = 0, intptr_t LParam = 0);
+bool PostMessageTo(TMessageReceiver* Target, uint32_t Msg, intptr_t WParam = 0, intptr_t LParam = 0,
+                   int32_t Integer = 0);
 // Delivers every posted message that is waiting (the "process pending GUI
 // messages" step of the original platform).
 void ProcessPendingMessages();

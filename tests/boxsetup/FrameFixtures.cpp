@@ -21,8 +21,8 @@ TOnePortSetup PortRecord(TEboxPortMode Mode, TTyxProts Protocol, int SubNet, int
 
 void FrameTest::SetUp() {
   SetTheViewList(&fViews);
-  FrameworkHooks().Notify = [this](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t) {
-    fViews.Broadcast(Msg, Obj, Second);
+  FrameworkHooks().Notify = [this](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t Integer) {
+    fViews.Broadcast(Msg, Obj, Second, Integer);
   };
   SetDeviceClock([this] { return fNow; });
 }

@@ -70,8 +70,8 @@ uint16_t TSensor::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
 void BrowserTest::SetUp() {
   SetTheViewList(&views);
   CreateStatusList();
-  FrameworkHooks().Notify = [this](uint32_t msg, TVelaObject* obj, intptr_t second, int32_t) {
-    views.Broadcast(msg, obj, second);
+  FrameworkHooks().Notify = [this](uint32_t msg, TVelaObject* obj, intptr_t second, int32_t integer) {
+    views.Broadcast(msg, obj, second, integer);
   };
   confirmAnswer = [](const QString&, const QString&) { return true; };
   FrameworkHooks().Confirm = [this](const QString& caption, const QString& text) {

@@ -4,9 +4,11 @@
 #include <QHeaderView>
 
 #include "BrowserFixtures.h"
+#include "ControlFixtures.h"
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
+#include "browser/PropertiesFrame.h"
 #include "framework/WindowHandoff.h"
 
 using namespace vela;
@@ -52,6 +54,28 @@ TEST_F(HandoffTest, TreeChangesReachTheBrowserThroughTheWindow) {
   root->SFree(a);
   ASSERT_EQ(b->Model()->rowCount(), 1);
   EXPECT_EQ(b->Model()->index(0, 0).data().toString(), "b");
+}
+
+TEST_F(HandoffTest, APropertyFrameHearsWhichFieldOfItsObjectChanged) {
+  // A frame that records the field of each data notice.
+  class TFieldFrame : public TPropsFrame {
+   public:
+    ~TFieldFrame() override { BeginDestroy(); }
+    std::vector<std::tuple<TSFieldKind, uint32_t, bool>> heard;
+    void MyobjectDataChanged(TVelaObject*, TSFieldKind Kind, uint32_t Id, bool Inc) override {
+      heard.emplace_back(Kind, Id, Inc);
+    }
+  };
+  auto* fields = static_cast<TFields*>(root->SInsert(SNew<TFields>()));
+  TFieldFrame frame;
+  frame.SetMyobject(fields);
+  frame.heard.clear();
+  uint16_t word = 5;
+  fields->DoSetField(true, FK_Word, kWord, &word);
+  fields->DoIncField(true, FK_Word, kWord, 0, 1);
+  ASSERT_GE(frame.heard.size(), 2u);
+  EXPECT_EQ(frame.heard[0], std::make_tuple(FK_Word, uint32_t(kWord), false));
+  EXPECT_EQ(frame.heard[1], std::make_tuple(FK_Word, uint32_t(kWord), true));
 }
 
 TEST_F(HandoffTest, ReplacedSubCollectionsAreLetGoBeforeTheyAreFreed) {

@@ -653,7 +653,7 @@ TEST_F(StatusTest, HandoffFrameworkMessageRange) {
     EXPECT_EQ(IsFrameworkMessage(c.msg), c.framework) << std::hex << c.msg;
   }
   int broadcasts = 0;
-  FrameworkHooks().Broadcast = [&](uint32_t, TVelaObject*, intptr_t) { ++broadcasts; };
+  FrameworkHooks().Broadcast = [&](uint32_t, TVelaObject*, intptr_t, int32_t) { ++broadcasts; };
   for (uint32_t msg : {0x84B0u, 0x8514u}) {
     TMessage m{msg, 0, 0, 0};
     DispatchFrameworkMessage(m);
@@ -689,7 +689,9 @@ TEST_F(StatusTest, HandoffNotificationsAreSentToTheWindow) {
   TWindow window;
   SetNotifyWindow(&window);
   std::vector<std::tuple<uint32_t, TVelaObject*, intptr_t>> broadcast;
-  FrameworkHooks().Broadcast = [&](uint32_t m, TVelaObject* o, intptr_t s) { broadcast.emplace_back(m, o, s); };
+  FrameworkHooks().Broadcast = [&](uint32_t m, TVelaObject* o, intptr_t s, int32_t) {
+    broadcast.emplace_back(m, o, s);
+  };
   TSOwned<TVelaObject> owner(SNew<TVelaObject>());
   owner->CreateStdSubs();
   TVelaObject* sub = owner->SInsert(SNew<TVelaObject>());
@@ -787,7 +789,7 @@ TEST_F(StatusTest, HandoffSubsDirtyReleasesOldSubsAfterBroadcast) {
   owner->CreateStdSubs();
   TVelaObject* oldSub = owner->SInsert(SNew<TVelaObject>(), false);
   bool oldSubsSeenDuringBroadcast = false;
-  FrameworkHooks().Broadcast = [&](uint32_t m, TVelaObject* o, intptr_t) {
+  FrameworkHooks().Broadcast = [&](uint32_t m, TVelaObject* o, intptr_t, int32_t) {
     if (m == SOM_SubsDirty && o == owner.get())
       oldSubsSeenDuringBroadcast = o->OldSubsCollection() != nullptr && oldSub->SOwner() == owner.get();
   };
