@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "boxsetup/EtherOutputEditor.h"
 #include "boxsetup/TYXBoxesFrm.h"
 #include "browser/PropertiesFrame.h"
 #include "channels/ChannelTypes.h"
@@ -43,6 +44,8 @@ void InitVelaUnits() {
   RegisterPropertyFrames();
   // The box manager's setup frame (the WAN boxes).
   RegisterWanBoxesFrame();
+  // An Ethernet output wrapper's two-list editor.
+  RegisterEtherOutputEditor();
   RegisterChannelTypes();
   // The channel views' registry lives until the program ends.
   InitViewCollection();

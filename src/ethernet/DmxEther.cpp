@@ -38,6 +38,16 @@ const QString kAnyAddress = QStringLiteral("0.0.0.0");
 
 std::span<const TEtherProtocolKind> EtherProtocolKinds() { return kProtocolKinds; }
 
+const void*& EtherOutputEditorClass() {
+  static const void* editor = nullptr;
+  return editor;
+}
+
+std::function<QObject*(QObject* Owner)>& EtherOutputEditorHook() {
+  static std::function<QObject*(QObject*)> hook;
+  return hook;
+}
+
 // ---------------------------------------------------------------------------
 // TDmxEtherProtocol
 
@@ -280,6 +290,17 @@ int TEtherOutputProtocol::GetStdSubTypes(TClassArr& ClassArr) {
   return 1;
 }
 
+const void* TEtherOutputProtocol::ParamEditorClass() {
+  if (const void* editor = EtherOutputEditorClass()) return editor;
+  return TDmxAdapter::ParamEditorClass();
+}
+
+QObject* TEtherOutputProtocol::ParamEditor(QObject* AOwner, const void* aClassType) {
+  if (aClassType && aClassType == EtherOutputEditorClass() && EtherOutputEditorHook())
+    return EtherOutputEditorHook()(AOwner);
+  return TDmxAdapter::ParamEditor(AOwner, aClassType);
+}
+
 bool TEtherOutputProtocol::GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& Ptr) {
   if (FieldKind == FK_Bool && FieldId == EOF_TransmitStd) return Ptr = &FTransmitStdOutput, true;
   return TDmxAdapter::GetFieldPointer(FieldKind, FieldId, Ptr);
@@ -467,7 +488,8 @@ void TDmxEtherOutputs::Dispatch(TMessage& Message) {
 void TDmxEtherOutputs::AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind,
                                     uint32_t AFid, TVelaObject* Initiator, int ParentLevel,
                                     const TDropParams& DropParams, TVelaObject* ParamObj) {
-  if (Menu && ParentLevel == 0 && Kind == Pop_Click) {
+  // On the container's own row and on every row below it (a wrapper, a target).
+  if (Menu && Kind == Pop_Click) {
     TVelaMenuItem* sub = CreateMenuItem(Caller, Menu, 0, QStringLiteral("Add Protocol"), Menu, nullptr);
     for (const TEtherProtocolKind& kind : kProtocolKinds) {
       if (WrapperOfKind(kind.TypeCode)) continue;

@@ -7,6 +7,7 @@
 // (VelaProtocol.h).
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "dmx/DMX.h"
@@ -48,6 +49,13 @@ struct TEtherProtocolKind {
   uint32_t TypeCode;
 };
 std::span<const TEtherProtocolKind> EtherProtocolKinds();
+
+// The property editor of a wrapper (the two-list frame): its editor class,
+// and the routine that makes it, following the wrapper it is bound to. The
+// GUI layer sets both at start-up; before that a wrapper answers the
+// default editor.
+const void*& EtherOutputEditorClass();
+std::function<QObject*(QObject* Owner)>& EtherOutputEditorHook();
 
 class TDmxEtherProtocol : public TDmxAdapter {
   VELA_CLASS(TDmxEtherProtocol, TDmxAdapter)
@@ -169,6 +177,12 @@ class TEtherOutputProtocol : public TDmxAdapter {
   QString GetNodetext() override { return Name(); }
   QString XmlPath() override { return Name(); }
   int GetStdSubTypes(TClassArr& ClassArr) override;
+  // The two-list frame once the GUI layer has lent it (EtherOutputEditorClass).
+  const void* ParamEditorClass() override;
+  // The two-list frame is made by EtherOutputEditorHook: its output list
+  // shows the bound wrapper's in blocks, its input list the out blocks of
+  // that wrapper's protocol object.
+  QObject* ParamEditor(QObject* AOwner, const void* aClassType) override;
   bool GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& Ptr) override;
   // "Name"; with a protocol object also "Send std output"; for Streaming ACN
   // also the protocol object's "Version", "Bind to Input IP" and "Bind to Output IP".
@@ -216,7 +230,8 @@ class TDmxEtherOutputs : public TVelaObject {
   QString XmlPath() override { return QStringLiteral("Ethernet Output"); }
   int GetStdSubTypes(TClassArr& ClassArr) override;
   void Dispatch(TMessage& Message) override;
-  // On a click: "Add Protocol" with the protocols no wrapper uses yet.
+  // On a click on the container or on anything below it: "Add Protocol"
+  // with the protocols no wrapper uses yet.
   void AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Menu, TSFieldKind AFkind, uint32_t AFid,
                     TVelaObject* Initiator, int ParentLevel, const TDropParams& DropParams,
                     TVelaObject* ParamObj) override;

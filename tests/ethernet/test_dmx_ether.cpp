@@ -158,9 +158,11 @@ TEST_F(DmxEtherTest, WithoutAProtocolTheWrapperValidatesNothing) {
   EXPECT_EQ(columns[0].Head, QStringLiteral("Name"));
 }
 
-// The captions of the "Add Protocol" submenu, or none when the menu lacks it.
-std::optional<QStringList> AddProtocolEntries(TDmxEtherOutputs* Outputs, TVelaMenuItem& Menu) {
-  Outputs->AddMenuItems(nullptr, Pop_Click, &Menu, FK_Text, 0, Outputs, 0, TDropParams{}, nullptr);
+// The captions of the "Add Protocol" submenu of the menu of kind Kind built
+// for Clicked, or none when the menu lacks it.
+std::optional<QStringList> AddProtocolEntries(TVelaObject* Clicked, TVelaMenuItem& Menu,
+                                              TPopMenuKind Kind = Pop_Click) {
+  Clicked->AddMenuItems(nullptr, Kind, &Menu, FK_Text, 0, Clicked, 0, TDropParams{}, nullptr);
   for (int i = 0; i < Menu.Count(); ++i) {
     auto* item = AsVelaMenuItem(Menu.Items(i));
     if (!item || item->text() != QStringLiteral("Add Protocol")) continue;
@@ -210,6 +212,31 @@ TEST_F(DmxEtherTest, AddProtocolOffersTheProtocolsNotInUseAndCreatesThePool) {
   }
   TVelaMenuItem menu;
   EXPECT_FALSE(AddProtocolEntries(outputs.Ptr, menu));
+}
+
+TEST_F(DmxEtherTest, AddProtocolIsOfferedOnEveryRowOfTheContainersClickMenu) {
+  TFreeAtEnd outputs(TDmxEtherOutputs::Create());
+  TEtherOutputProtocol* wrapper = outputs->AddProtocol(kVelaPoolProtocolType);
+  ASSERT_NE(wrapper, nullptr);
+  TDmxTarget* target = AddTarget(wrapper, true, 0, kIp5);
+  struct TCase {
+    const char* What;
+    TVelaObject* Clicked;
+    TPopMenuKind Kind;
+    bool Offered;
+  };
+  for (const TCase& c :
+       {TCase{"container clicked", outputs.Ptr, Pop_Click, true}, TCase{"wrapper clicked", wrapper, Pop_Click, true},
+        TCase{"target clicked", target, Pop_Click, true}, TCase{"wrapper's local menu", wrapper, Pop_LocalMenu, false},
+        TCase{"container's local menu", outputs.Ptr, Pop_LocalMenu, false}}) {
+    SCOPED_TRACE(c.What);
+    TVelaMenuItem menu;
+    const auto entries = AddProtocolEntries(c.Clicked, menu, c.Kind);
+    ASSERT_EQ(entries.has_value(), c.Offered);
+    if (entries) {
+      EXPECT_EQ(entries->size(), 7) << "the pool is in use";
+    }
+  }
 }
 
 TEST_F(DmxEtherTest, TheStartMessageStartsEveryProtocol) {
