@@ -172,9 +172,9 @@ bool TVelaPoolProtocol::DoSendDmx(int NetGroup, int Universe, std::span<const ui
   return SendLevels(destination, compress, NetGroup, Universe, Start, Levels);
 }
 
-void TVelaPoolProtocol::SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
+bool TVelaPoolProtocol::SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                                      std::span<const uint8_t> Levels) {
-  DoSendDmx(NetGroup, Universe, Levels, &Box, StartOffset);
+  return DoSendDmx(NetGroup, Universe, Levels, &Box, StartOffset);
 }
 
 void TVelaPoolProtocol::SendDmx(TDmxArea* Blocks, int PortId, uint32_t TargetIp) {
@@ -188,9 +188,12 @@ void TVelaPoolProtocol::SendDmx(TDmxArea* Blocks, int PortId, uint32_t TargetIp)
     DoSendDmx(block->NetGroup(), block->NetUniverse(), levels, nullptr, 0);
     return;
   }
-  // A target of the wrapper: its own copy by unicast, plain unless every box may take compressed data.
+  // A target of the wrapper: its own copy by unicast, compressed only for a
+  // box known to take it (by its own firmware, a WAN box too); a receiver
+  // that no box stands for gets plain data.
   TTyxBoxes* boxes = TyxBoxes();
-  SendLevels(TargetIp, !boxes || boxes->CompressedAllowed(), block->NetGroup(), block->NetUniverse(), 0, levels);
+  SendLevels(TargetIp, boxes && boxes->CompressedAllowedTo(TargetIp), block->NetGroup(), block->NetUniverse(), 0,
+             levels);
 }
 
 // ---------------------------------------------------------------------------

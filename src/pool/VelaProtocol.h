@@ -71,7 +71,7 @@ class TVelaPoolProtocol : public TDmxEtherProtocol, public ITyxDmxSender {
   // where allowed), fewer as a part (type 9). To Box by unicast, else to the
   // group of NetGroup. True when a datagram left.
   bool DoSendDmx(int NetGroup, int Universe, std::span<const uint8_t> Levels, TCustomTyxBox* Box, int Start);
-  void SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
+  bool SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                     std::span<const uint8_t> Levels) override;
   uint64_t DatagramsSent() const { return fDatagramsSent; }
 

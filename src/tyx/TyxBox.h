@@ -71,11 +71,12 @@ class ITyxCommandSender {
 };
 
 // Sends DMX pool levels to a WAN box: Levels are the channels from StartOffset
-// (0-based) on, for the given net group and universe.
+// (0-based) on, for the given net group and universe. True when they left
+// (false while the output is off, for example).
 class ITyxDmxSender {
  public:
   virtual ~ITyxDmxSender() = default;
-  virtual void SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
+  virtual bool SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                             std::span<const uint8_t> Levels) = 0;
 };
 

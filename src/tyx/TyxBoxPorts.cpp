@@ -319,9 +319,12 @@ void TTyxBox::SendDmxToWan() {
         !std::equal(levels.begin() + offset, levels.begin() + offset + length, record.LastSentBuf.begin() + offset);
     const bool stale = (now - record.LastSent) * kSecondsPerDay > kWanDmxRefreshSeconds;
     if (!changed && !stale) continue;
+    // Only what left counts as sent: levels that changed while nothing could
+    // leave (the output off, no socket) go out at the next step that can.
+    if (!sender->SendDmxToBox(*this, PortSubNet(port), PortUniverse(port), offset,
+                              std::span<const uint8_t>(levels.data() + offset, static_cast<size_t>(length))))
+      continue;
     std::copy(levels.begin() + offset, levels.begin() + offset + length, record.LastSentBuf.begin() + offset);
-    sender->SendDmxToBox(*this, PortSubNet(port), PortUniverse(port), offset,
-                         std::span<const uint8_t>(levels.data() + offset, static_cast<size_t>(length)));
     record.LastSent = now;
   }
 }

@@ -332,9 +332,21 @@ bool TTyxBoxes::CompressedAllowed(const TCustomTyxBox* Box) const {
   return true;
 }
 
-void TTyxBoxes::SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
+bool TTyxBoxes::CompressedAllowedTo(uint32_t Ip) const {
+  bool known = false;
+  const int count = BoxCount();
+  for (int i = 0; i < count; ++i) {
+    const TCustomTyxBox* box = BoxAt(i);
+    if (!box || Ip == 0 || box->IP() != Ip) continue;
+    if (!box->CanCompressed()) return false;
+    known = true;
+  }
+  return known;
+}
+
+bool TTyxBoxes::SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                              std::span<const uint8_t> Levels) {
-  if (fTyxProtocol) fTyxProtocol->SendDmxToBox(Box, NetGroup, Universe, StartOffset, Levels);
+  return fTyxProtocol && fTyxProtocol->SendDmxToBox(Box, NetGroup, Universe, StartOffset, Levels);
 }
 
 // ---------------------------------------------------------------------------

@@ -125,6 +125,10 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   // With a box: whether it takes compressed DMX pool data. Without: whether
   // every box in the list does (or is a WAN box).
   bool CompressedAllowed(const TCustomTyxBox* Box = nullptr) const;
+  // Whether pool data sent by unicast to Ip may be compressed: only when
+  // boxes of this list are at that address and every one of them takes it
+  // (a WAN box too); an address no box has gets plain data.
+  bool CompressedAllowedTo(uint32_t Ip) const;
 
   // What happens on the network, as Qt signals (see TyxBoxEvents.h).
   TTyxBoxEvents& Events() const { return *fEvents; }
@@ -149,7 +153,7 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
 
   // ---- the box senders
   void SendToBox(TCustomTyxBox& Box, const QByteArray& Packet) override;
-  void SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
+  bool SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                     std::span<const uint8_t> Levels) override;
 
   // ---- overrides

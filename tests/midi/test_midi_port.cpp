@@ -304,6 +304,22 @@ TEST_F(MidiPortTest, RawBytesAreGatheredIntoMessages) {
   EXPECT_EQ(in->RawPackets, 3u);
 }
 
+TEST_F(MidiPortTest, ARawBurstOfMoreThan1024BytesIsCutAtTheBuffer) {
+  std::vector<TBytes> decoded;
+  in->OnMidiDecode = [&decoded](std::span<const uint8_t> m) { decoded.emplace_back(m.begin(), m.end()); };
+  in->SetOpen(true);
+  TBytes burst{0xF0};
+  for (int i = 0; i < 1500; ++i) burst.push_back(static_cast<uint8_t>(i & 0x7F));
+  burst.push_back(0xF7);
+  in->ReadRaw(burst);
+  ASSERT_EQ(decoded.size(), 1u);
+  ASSERT_EQ(decoded[0].size(), 1024u) << "the first 1024 bytes of the message";
+  EXPECT_EQ(decoded[0].front(), 0xF0);
+  EXPECT_EQ(decoded[0].back(), 1022 & 0x7F);
+  EXPECT_EQ(in->BPos, 1);  // the end of the message, gathered
+  EXPECT_EQ(in->CurrentC, 0xF7);
+}
+
 TEST_F(MidiPortTest, DriverThreadOnlyQueuesAndTheGuiThreadApplies) {
   in->SetOpen(true);
   int decoded = 0;

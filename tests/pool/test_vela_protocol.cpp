@@ -174,11 +174,13 @@ TEST_F(VelaProtocolTest, DmxForAWanBoxGoesToItsAddressWholeOrInPart) {
   TFreeAtEnd box(TTyxBox::Create(E_Tyx2_10, QStringLiteral("00:00:00"), QString()));
   box->SetIP(boxIp);
   box->SetWanBox(true);
-  fPool->SetOutputEnabled(true);
   const TDmxOneBlock ramp = Ramp(0);
+  // Nothing leaves while the output is off, and the box is told so.
+  EXPECT_FALSE(fPool->SendDmxToBox(*box.Ptr, 2, 9, 0, ramp));
+  fPool->SetOutputEnabled(true);
 
   // Channels 201 to 300: a type 9 with start 200.
-  fPool->SendDmxToBox(*box.Ptr, 2, 9, 200, std::span(ramp).subspan(200, 100));
+  EXPECT_TRUE(fPool->SendDmxToBox(*box.Ptr, 2, 9, 200, std::span(ramp).subspan(200, 100)));
   const QByteArray part = far.Next();
   ASSERT_EQ(part.size(), 110);
   EXPECT_EQ(part.left(10), testing::Hex("09000209"
@@ -217,6 +219,61 @@ TEST_F(VelaProtocolTest, ATargetGetsItsBlockByUnicast) {
   ASSERT_TRUE(packet);
   EXPECT_EQ(packet->Universe, 3);
   EXPECT_EQ(packet->Levels, ramp);
+  // A block of fewer than 512 channels goes as a part from channel 1.
+  block->SetBlockSize(100);
+  fPool->SendDmx(area.Ptr, 1, targetIp);
+  const std::optional<TPoolPacket> part = ParsePoolPacket(BytesOf(far.Next()));
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->Type, PT_PartUniverse);
+  EXPECT_EQ(part->Start, 0);
+  EXPECT_EQ(part->Count, 100);
+}
+
+TEST_F(VelaProtocolTest, ATargetsCopyIsCompressedOnlyForABoxKnownToTakeIt) {
+  const uint32_t targetIp = 0x7F000034;  // 127.0.0.52
+  TBoxSocket far(targetIp, fOptions.Port);
+  ASSERT_TRUE(far.Bound());
+  TFreeAtEnd area(TDmxArea::Create1(nullptr, TDmxAreaState{St_DmxFromVelaNet}, 1));
+  area->Block(0)->SetEnabled(true);  // all levels 0: compressed where allowed
+  TFreeAtEnd boxes(TTyxBoxes::Create(false));
+  fPool->SetOutputEnabled(true);
+  auto firmware = [](uint8_t Minor) {
+    TFirmVer version{};
+    version[3] = 1;
+    version[2] = Minor;
+    return version;
+  };
+  // Boxes of the manager: a box on old firmware elsewhere, and at the target's address
+  // a box whose firmware and WAN flag the cases set.
+  TTyxBox* elsewhere = TTyxBox::CreateDetected(E_Tyx2_10, {0, 1, 2, 0x10, 0, 1}, 0x7F000035, QStringLiteral("Old"));
+  elsewhere->SetSVersion(firmware(5));
+  boxes->SInsert(elsewhere);
+  TTyxBox* atTarget = TTyxBox::CreateDetected(E_Tyx2_10, {0, 1, 2, 0x10, 0, 2}, 0x7F000036, QStringLiteral("Far"));
+  boxes->SInsert(atTarget);
+  struct TCase {
+    const char* What;
+    bool Manager;
+    uint32_t BoxIp;
+    uint8_t Minor;
+    bool Wan;
+    uint16_t Type;
+  };
+  for (const TCase& c :
+       {TCase{"no box manager", false, 0x7F000036, 6, false, PT_FullUniverse},
+        TCase{"an address no box has", true, 0x7F000036, 6, false, PT_FullUniverse},
+        TCase{"a WAN box on old firmware", true, targetIp, 5, true, PT_FullUniverse},
+        TCase{"a box on old firmware", true, targetIp, 5, false, PT_FullUniverse},
+        TCase{"a WAN box that takes it", true, targetIp, 6, true, PT_CompressedUniverse},
+        TCase{"a box that takes it, an old one elsewhere", true, targetIp, 6, false, PT_CompressedUniverse}}) {
+    SCOPED_TRACE(c.What);
+    fPool->SetTyxBoxes(c.Manager ? boxes.Ptr : nullptr);
+    atTarget->SetIP(c.BoxIp);
+    atTarget->SetSVersion(firmware(c.Minor));
+    atTarget->SetWanBox(c.Wan);
+    fPool->SendDmx(area.Ptr, 0, targetIp);
+    EXPECT_EQ(TypeOf(far.Next()), c.Type);
+  }
+  fPool->SetTyxBoxes(nullptr);
 }
 
 TEST_F(VelaProtocolTest, ReceivedUniversesFillTheMatchingOutBlocksOnce) {
@@ -272,6 +329,51 @@ TEST_F(VelaProtocolTest, FullUniversesFromABoxGoToItsOutBlock) {
   fPool->HandleDatagram(BytesOf(packet), kLoopback);
   fPool->HandleDatagram(BytesOf(FullPacket(0, 1, 2, ramp)), boxIp);
   EXPECT_EQ(box->OutBlocks()->Block(1)->Levels(), TDmxOneBlock{});
+}
+
+TEST_F(VelaProtocolTest, TheReceiverTakesFullUniversesAndHandsOnlyPlainOnesToTheManager) {
+  TFreeAtEnd boxes(TTyxBoxes::Create(false));
+  fPool->SetTyxBoxes(boxes.Ptr);
+  const uint32_t boxIp = 0x7F000037;
+  TTyxBox* box = TTyxBox::CreateDetected(E_Tyx2_10, {0, 1, 2, 0x10, 0, 3}, boxIp, QStringLiteral("In"));
+  boxes->SInsert(box);
+  box->EnsureOutArea(2, false);
+  box->EnableOutBlock(1, true);
+  TDmxBlock* listening = Listen(0, 0, 1);
+  int heard = 0;
+  fPool->OnUniverseHeard = [&heard](uint8_t, uint8_t) { ++heard; };
+  TDmxOneBlock flat;
+  flat.fill(0x22);
+  TPoolPacketBuffer buffer;
+  const QByteArray compressed(reinterpret_cast<const char*>(buffer.data()),
+                              static_cast<qsizetype>(PackUniverse(buffer, 0, 1, 0, flat, true)));
+  const QByteArray part(reinterpret_cast<const char*>(buffer.data()),
+                        static_cast<qsizetype>(PackPartUniverse(buffer, 0, 1, 0, std::span(flat).first(100))));
+  struct TCase {
+    uint16_t Type;
+    QByteArray Datagram;
+    bool Taken;     // into the pool's out block, heard, detected
+    bool ToTheBox;  // handed to the manager: into the box's out block of port 1
+  };
+  for (const TCase& c :
+       {TCase{PT_FullUniverse, FullPacket(0, 1, 1, flat), true, true},
+        TCase{PT_CompressedUniverse, compressed, true, false}, TCase{PT_PartUniverse, part, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.Type);
+    ASSERT_EQ(TypeOf(c.Datagram), c.Type);
+    int index = 0;
+    const TDmxOneBlock zeros{};
+    listening->CopyFromBuf(zeros, index);
+    box->OutBlocks()->Block(1)->SetEnabled(false);
+    box->OutBlocks()->Block(1)->SetEnabled(true);
+    fPool->SetIsDetected(false);
+    heard = 0;
+    fPool->HandleDatagram(BytesOf(c.Datagram), boxIp);
+    EXPECT_EQ(listening->Levels() == flat, c.Taken);
+    EXPECT_EQ(heard, c.Taken ? 1 : 0);
+    EXPECT_EQ(fPool->IsDetected(), c.Taken);
+    EXPECT_EQ(box->OutBlocks()->Block(1)->Levels() == flat, c.ToTheBox);
+  }
+  fPool->OnUniverseHeard = nullptr;
 }
 
 TEST_F(VelaProtocolTest, TheOutputSwitchIsKeptInTheSettings) {

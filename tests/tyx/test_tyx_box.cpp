@@ -36,13 +36,17 @@ struct TDmxSend {
   int NetGroup, Universe, Offset;
   QByteArray Levels;
 };
+// Records what leaves; while Open is false nothing leaves (the pool's output off).
 class TDmxCapture : public ITyxDmxSender {
  public:
-  void SendDmxToBox(TTyxBox&, int NetGroup, int Universe, int Offset, std::span<const uint8_t> Levels) override {
+  bool SendDmxToBox(TTyxBox&, int NetGroup, int Universe, int Offset, std::span<const uint8_t> Levels) override {
+    if (!Open) return false;
     Sends.push_back({NetGroup, Universe, Offset,
                      QByteArray(reinterpret_cast<const char*>(Levels.data()), static_cast<int>(Levels.size()))});
+    return true;
   }
   std::vector<TDmxSend> Sends;
+  bool Open = true;
 };
 
 // A port record written byte by byte, independent of the record's own code.
@@ -662,6 +666,86 @@ TEST_F(TyxBoxTest, DmxToWanSendsChangedRangesAndRefreshes) {
   fClock.AdvanceSeconds(4.5);  // more than four seconds since either last send
   box->SendDmxToWan();
   EXPECT_EQ(dmx.Sends.size(), 2u);
+}
+
+TEST_F(TyxBoxTest, DmxToWanChangedWhileNothingCouldLeaveGoesOutOnceItCan) {
+  TTyxBox* box = MakeBox(E_Tyx2_10, {TRec{.Universe = 4}, TRec{.Protocol = tyxp_ArtNet}});
+  TDmxCapture dmx;
+  box->SetDmxSender(&dmx);
+  box->SetWanBox(true);
+  box->SetPortUse(0, PU_In);
+  box->SetMaxMin(1, 3, 1, 512);
+  fClock.AdvanceSeconds(10);
+  box->SendDmxToWan();
+  ASSERT_EQ(dmx.Sends.size(), 1u);
+
+  // The output goes off; a level changes meanwhile and is not sent.
+  dmx.Open = false;
+  fClock.AdvanceSeconds(1);
+  box->InBlocks()->Block(0)->SetLevelOffs1(2, 99);
+  box->SendDmxToWan();
+  fClock.AdvanceSeconds(1);
+  box->SendDmxToWan();
+  EXPECT_EQ(dmx.Sends.size(), 1u);
+  // Back on, well within the four seconds of the refresh: the change goes at once.
+  dmx.Open = true;
+  fClock.AdvanceSeconds(0.04);
+  box->SendDmxToWan();
+  ASSERT_EQ(dmx.Sends.size(), 2u);
+  EXPECT_EQ(dmx.Sends[1].Levels, QByteArray::fromHex("006300"));
+  box->SendDmxToWan();
+  EXPECT_EQ(dmx.Sends.size(), 2u) << "sent once";
+}
+
+TEST_F(TyxBoxTest, DmxToWanRangesAreCutToTheUniverseAndAnEmptyOneSendsNothing) {
+  struct TCase {
+    const char* What;
+    int Min, Max;
+    int Offset;  // -1: nothing sent
+    int Count;
+  };
+  for (const TCase& c : {TCase{"inside", 10, 12, 9, 3}, TCase{"from 0", 0, 3, 0, 3},
+                         TCase{"beyond 512", 510, 600, 509, 3}, TCase{"the whole universe and more", 0, 9999, 0, 512},
+                         TCase{"Min above Max", 20, 10, -1, 0}, TCase{"all beyond 512", 600, 700, -1, 0}}) {
+    SCOPED_TRACE(c.What);
+    TTyxBox* box = MakeBox(E_Tyx2_10, {TRec{}, TRec{.Protocol = tyxp_ArtNet}});
+    TDmxCapture dmx;
+    box->SetDmxSender(&dmx);
+    box->SetWanBox(true);
+    box->SetPortUse(0, PU_In);
+    box->SetMaxMin(c.Min, c.Max, 1, 512);
+    fClock.AdvanceSeconds(10);
+    box->SendDmxToWan();
+    if (c.Offset < 0) {
+      EXPECT_TRUE(dmx.Sends.empty());
+      continue;
+    }
+    ASSERT_EQ(dmx.Sends.size(), 1u);
+    EXPECT_EQ(dmx.Sends[0].Offset, c.Offset);
+    EXPECT_EQ(dmx.Sends[0].Levels.size(), c.Count);
+  }
+}
+
+TEST_F(TyxBoxTest, DmxToWanUnchangedGoesAgainOnlyAfterFourSeconds) {
+  TTyxBox* box = MakeBox(E_Tyx2_10, {TRec{}, TRec{.Protocol = tyxp_ArtNet}});
+  TDmxCapture dmx;
+  box->SetDmxSender(&dmx);
+  box->SetWanBox(true);
+  box->SetPortUse(0, PU_In);
+  box->SetMaxMin(1, 512, 1, 512);
+  fClock.AdvanceSeconds(10);
+  box->SendDmxToWan();
+  ASSERT_EQ(dmx.Sends.size(), 1u);
+  // Steps of 40 ms: one step before the four seconds are up nothing goes, one after it does.
+  fClock.AdvanceSeconds(3.96);
+  box->SendDmxToWan();
+  EXPECT_EQ(dmx.Sends.size(), 1u);
+  fClock.AdvanceSeconds(0.08);
+  box->SendDmxToWan();
+  EXPECT_EQ(dmx.Sends.size(), 2u);
+  fClock.AdvanceSeconds(0.04);
+  box->SendDmxToWan();
+  EXPECT_EQ(dmx.Sends.size(), 2u) << "the refresh restarts the four seconds";
 }
 
 TEST_F(TyxBoxTest, DmxToWanOnlyForPoolPortsInUse) {
