@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -365,17 +366,20 @@ void TTyxPortFrame::ComboBox1Change(QComboBox* List) {
 }
 
 // The up-downs move only through a refresh: each step goes to the box and
-// the up-down's own move is refused. A step below the lowest position, or
-// beyond what an up-down can show, goes nowhere rather than wrapping round.
-bool TTyxPortFrame::SubnetChanging(TUpDown* Sender, int NewValue) {
-  if (!Accepting() || NewValue < Sender->Min() || NewValue > kMaxShownPosition) return false;
-  fMyBox->SetPortSubNet(fPort, NewValue - fSubInc);
+// the up-down's own move is refused. The step is taken as the port record
+// holds the number, the subnet-like one in 8 bits and the universe in 16, so
+// a step past either end of a full 8-bit range wraps round (pool group 255
+// up gives 0, 0 down gives 255); a number beyond the protocol's limit is
+// refused by the box model and nothing is sent.
+bool TTyxPortFrame::SubnetChanging(TUpDown*, int NewValue) {
+  if (!Accepting()) return false;
+  fMyBox->SetPortSubNet(fPort, static_cast<uint8_t>(NewValue - fSubInc));
   return false;
 }
 
-bool TTyxPortFrame::UniverseChanging(TUpDown* Sender, int NewValue) {
-  if (!Accepting() || NewValue < Sender->Min() || NewValue > kMaxShownPosition) return false;
-  fMyBox->SetPortUniverse(fPort, NewValue - 1);
+bool TTyxPortFrame::UniverseChanging(TUpDown*, int NewValue) {
+  if (!Accepting()) return false;
+  fMyBox->SetPortUniverse(fPort, static_cast<uint16_t>(NewValue - 1));
   return false;
 }
 
@@ -401,12 +405,16 @@ void TTyxPortFrame::UnicastIpclick() {
 
 void TTyxPortFrame::EditUnicast() {
   if (!fMyBox) return;
-  TCounting updating(fInternalUpdating);
+  // The frame (and the dialog it owns) may go while the dialog runs, with
+  // the box it showed: the counter is given back only to a frame that is
+  // still there.
+  const QPointer<TTyxPortFrame> self(this);
+  ++fInternalUpdating;
+  const auto release = qScopeGuard([&] {
+    if (self) --fInternalUpdating;
+  });
   QString ip;
   const bool unicast = fMyBox->GetUnicastIp(fPort, ip);
-  // The frame (and the dialog it owns) may go while the dialog runs, with
-  // the box it showed.
-  const QPointer<TTyxPortFrame> self(this);
   QPointer<TUniMultiForm> dialog = new TUniMultiForm(this);
   dialog->UnicastCheck->setChecked(unicast);
   dialog->Edit1->setText(ip);

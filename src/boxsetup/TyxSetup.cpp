@@ -15,18 +15,13 @@
 #include "boxsetup/TyxPortFrm.h"
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
-#include "dmx/DeviceClock.h"
-#include "tyx/TyxBox.h"
-#include "framework/VelaMessComp.h"
 #include "framework/SConstants.h"
+#include "framework/VelaMessComp.h"
+#include "tyx/TyxBox.h"
 
 namespace vela {
 
 namespace {
-
-// The activity LED lights only for a box heard within this time: a box that
-// falls silent stops blinking at once, not only when it is declared dead.
-constexpr double kActivityWindowSeconds = 2.0;
 
 struct TCounting {
   explicit TCounting(int& c) : count(c) { ++count; }
@@ -259,13 +254,13 @@ void TTyxFrame::VelaMess1DataChanged(uint32_t, TVelaObject* RefPtr) {
 
 void TTyxFrame::BoxGeneralMessage(uint32_t Amess, TVelaObject*) {
   if (Amess != SOM_Activity || !fMyBox) return;
-  // One change per activity message: the LED blinks while the box reports.
+  // One change per activity message (the heartbeat of every alive check):
+  // the LED blinks while the box is alive and stays dark while it is not.
   if (ComLed1->Lit()) {
     ComLed1->SetLit(false);
     return;
   }
-  const bool heard = (DeviceNow() - fMyBox->LastSeen()) * kSecondsPerDay <= kActivityWindowSeconds;
-  if (fMyBox->Alive() && heard) ComLed1->SetLit(true);
+  if (fMyBox->Alive()) ComLed1->SetLit(true);
 }
 
 void TTyxFrame::BoxStatusChanged(uint32_t, TVelaObject* RefPtr) {

@@ -235,7 +235,7 @@ TEST_F(BoxSetup, RenamingAndSwitchingTheLedsOffAreSentAsTheirCommands) {
   EXPECT_EQ(Sent().size(), 1u);
 }
 
-TEST_F(BoxSetup, TheActivityLedBlinksOnReportsAndTheStateGreysWhileTheBoxIsSilent) {
+TEST_F(BoxSetup, TheActivityLedBlinksWhileTheBoxIsAliveAndTheStateGreysOnceItIsNot) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // The device clock stands still unless the test moves it.
   TDateTime now = 45000.5;
@@ -251,19 +251,12 @@ TEST_F(BoxSetup, TheActivityLedBlinksOnReportsAndTheStateGreysWhileTheBoxIsSilen
   EXPECT_EQ(frame->Status->text(), "Alive");
   EXPECT_TRUE(frame->Status->isEnabled());
 
-  // Silent for three seconds: dark, and dark it stays while the manager still counts the box alive.
+  // Silent for three seconds: the manager still counts the box alive, and the LED blinks on.
   Sim().Stop();
   QTest::qWait(200);
   now += SecondsToDays(3);
   EXPECT_TRUE(WaitUntil([&] { return !led->Lit(); }, 2500));
-  bool lit = false;
-  WaitUntil(
-      [&] {
-        lit = lit || led->Lit();
-        return false;
-      },
-      2500);
-  EXPECT_FALSE(lit) << "the LED lit while the box was silent";
+  EXPECT_TRUE(WaitUntil([&] { return led->Lit(); }, 2500)) << "the LED stayed dark while the box was alive";
   EXPECT_TRUE(box->Alive());
 
   // Not alive after ten seconds: the state is greyed.

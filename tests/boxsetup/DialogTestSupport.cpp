@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -75,14 +76,15 @@ void DriveModal(const std::function<void()>& open, const std::function<void(QWid
   QObject guard;  // cancels the drive should `open` return without a modal loop
   TMessageBoxAnswerer stray(true);
   QTimer::singleShot(0, &guard, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
+    // `drive` may free the dialog (with the window that owns it).
+    QPointer<QWidget> modal = QApplication::activeModalWidget();
     driven = true;
     if (modal == nullptr) {
       ADD_FAILURE() << "no modal dialog open";
       return;
     }
     drive(modal);
-    if (modal->isVisible()) {
+    if (modal && modal->isVisible()) {
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     }
   });

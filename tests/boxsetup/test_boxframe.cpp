@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "boxsetup/TyxPortFrm.h"
 #include "boxsetup/TyxSetup.h"
 #include "boxsetup/TyxSetupProps.h"
+#include "boxsetup/UnicastForm.h"
 #include "browser/PropertiesFrame.h"
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
@@ -204,7 +206,7 @@ TEST_F(BoxFrameTest, TheAddressOpensTheSetIpDialogFilledFromTheBox) {
   EXPECT_TRUE(Sent.Packets.empty());
 }
 
-TEST_F(BoxFrameTest, TheActivityLedBlinksWhileTheBoxReportsAndIsDarkWhileItIsSilent) {
+TEST_F(BoxFrameTest, TheActivityLedBlinksWhileTheBoxIsAliveAndIsDarkWhileItIsNot) {
   TTyxBox* box = MakeBox(E_Tyx2_10, {});
   TTyxFrame& f = Show(box);
   ASSERT_FALSE(f.ComLed1->Lit());
@@ -215,17 +217,15 @@ TEST_F(BoxFrameTest, TheActivityLedBlinksWhileTheBoxReportsAndIsDarkWhileItIsSil
   Activity(box);
   EXPECT_TRUE(f.ComLed1->Lit());
 
-  // Silent: the LED goes out and stays dark while the box is still counted alive.
+  // Silent for a while but still counted alive: the LED blinks on with every notice.
   AdvanceSeconds(3);
   Activity(box);
   EXPECT_FALSE(f.ComLed1->Lit());
   Activity(box);
-  EXPECT_FALSE(f.ComLed1->Lit());
+  EXPECT_TRUE(f.ComLed1->Lit());
   EXPECT_EQ(f.Status->text(), "Alive");
 
   // A lit LED goes out at once when the box stops being alive, and the state is greyed.
-  Report(box, Confirmed(box));
-  Activity(box);
   ASSERT_TRUE(f.ComLed1->Lit());
   AdvanceSeconds(11);
   Activity(box);
@@ -264,6 +264,29 @@ TEST_F(BoxFrameTest, AFrameLetsGoOfADeletedBox) {
   Activity(other);
   other->SetDataChanged(FK_Undefined, 0, false);
   QTest::mouseClick(f.Identify, Qt::LeftButton);
+  EXPECT_TRUE(Sent.Packets.empty());
+}
+
+TEST_F(BoxFrameTest, AFrameFreedWithItsBoxWhileAPortsDialogIsOpenIsNotTouchedAgain) {
+  TTyxBox* box = MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_In, tyxp_VelaPool)});
+  TTyxFrame& f = Show(box);
+  // As in its tool window, the frame goes once its box is gone.
+  f.OnBoxGone = [this](TTyxFrame*) { frame.release()->deleteLater(); };
+  QPointer<TTyxFrame> alive(&f);
+  TTyxPortFrame* port = f.TyxPortFrame1;
+  ASSERT_TRUE(port->DMXPoolProps->isVisible());
+  bool opened = false;
+  DriveModal([&] { ClickCheckBox(port->UnicastCheck); },
+             [&](QWidget* modal) {
+               opened = qobject_cast<TUniMultiForm*>(modal) != nullptr;
+               fBoxes.erase(std::find(fBoxes.begin(), fBoxes.end(), box));
+               box->SetTobeDeleted();
+               FreeObj(box);
+               // The frame, its port frames and the dialog go while the dialog runs.
+               QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(alive.isNull());
   EXPECT_TRUE(Sent.Packets.empty());
 }
 

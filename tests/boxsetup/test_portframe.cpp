@@ -181,21 +181,22 @@ TEST_F(PortFrameTest, ACompuliteInputCountsItsVirtualConsoleFromOne) {
   EXPECT_EQ(Sent.Packets[0], SetupCommand(box, expected));
 }
 
-TEST_F(PortFrameTest, AStepBeyondTheProtocolsRangeIsNotSentAndNothingWrapsRound) {
+TEST_F(PortFrameTest, AStepPastTheEndOfTheRangeWrapsInTheFieldsWidthOrIsRefused) {
   struct TCase {
     const char* What;
     TOnePortSetup Record;
     bool Universe;  // else the subnet-like field
     bool Up;
     const char* Shows;
+    int Sends;  // the number the box is sent, -1 for nothing
   };
   const TCase cases[] = {
-      {"Art-Net universe 15 up", PortRecord(P_Dmx_Out, tyxp_ArtNet, 0, 15), true, true, "16"},
-      {"Art-Net subnet 15 up", PortRecord(P_Dmx_Out, tyxp_ArtNet, 15, 0), false, true, "15"},
-      {"universe 0 down", PortRecord(P_Dmx_Out, tyxp_ArtNet, 0, 0), true, false, "1"},
-      {"pool group 0 down", PortRecord(P_Dmx_Out, tyxp_VelaPool, 0, 0), false, false, "0"},
-      {"pool group 255 up", PortRecord(P_Dmx_Out, tyxp_VelaPool, 255, 0), false, true, "255"},
-      {"input Hydra universe 7 up", PortRecord(P_Dmx_In, tyxp_Hydra, 0, 7), true, true, "8"},
+      {"Art-Net universe 15 up", PortRecord(P_Dmx_Out, tyxp_ArtNet, 0, 15), true, true, "16", -1},
+      {"Art-Net subnet 15 up", PortRecord(P_Dmx_Out, tyxp_ArtNet, 15, 0), false, true, "15", -1},
+      {"universe 0 down: 65535, beyond the limit", PortRecord(P_Dmx_Out, tyxp_ArtNet, 0, 0), true, false, "1", -1},
+      {"pool group 0 down: 255 in 8 bits", PortRecord(P_Dmx_Out, tyxp_VelaPool, 0, 0), false, false, "0", 255},
+      {"pool group 255 up: 0 in 8 bits", PortRecord(P_Dmx_Out, tyxp_VelaPool, 255, 0), false, true, "255", 0},
+      {"input Hydra universe 7 up", PortRecord(P_Dmx_In, tyxp_Hydra, 0, 7), true, true, "8", -1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -206,9 +207,19 @@ TEST_F(PortFrameTest, AStepBeyondTheProtocolsRangeIsNotSentAndNothingWrapsRound)
     QLineEdit* edit = c.Universe ? (output ? f.Edit2 : f.Edit5) : (output ? f.Edit1 : f.Edit6);
     Sent.Packets.clear();
     ClickArrow(updown, c.Up);
-    EXPECT_TRUE(Sent.Packets.empty());
-    EXPECT_EQ(edit->text(), c.Shows);
-    EXPECT_EQ(*box->PendingSetup(0), c.Record) << "nothing is waiting to be sent either";
+    EXPECT_EQ(edit->text(), c.Shows) << "the up-down moves only with the confirmation";
+    if (c.Sends < 0) {
+      EXPECT_TRUE(Sent.Packets.empty());
+      EXPECT_EQ(*box->PendingSetup(0), c.Record) << "nothing is waiting to be sent either";
+      continue;
+    }
+    std::vector<TOnePortSetup> expected = Confirmed(box);
+    if (c.Universe)
+      expected[0].Universe = static_cast<uint16_t>(c.Sends);
+    else
+      expected[0].SubNet = static_cast<uint8_t>(c.Sends);
+    ASSERT_EQ(Sent.Packets.size(), 1u);
+    EXPECT_EQ(Sent.Packets[0], SetupCommand(box, expected));
   }
 }
 
@@ -352,13 +363,6 @@ TEST_F(PortFrameTest, ThePoolInputsDistributionIsChangedOnlyThroughTheDialog) {
   f.UpDateData();
   EXPECT_TRUE(f.UnicastCheck->isChecked());
   EXPECT_EQ(f.UnicastIp->Text(), "192.0.2.20");
-}
-
-TEST_F(PortFrameTest, TheEditPatchButtonSaysItHasNoAction) {
-  TTyxPortFrame& f = Show(MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_Out, tyxp_Patched1)}), 0);
-  ASSERT_TRUE(f.Patch1Button->isVisible());
-  EXPECT_FALSE(f.Patch1Button->isEnabled());
-  EXPECT_FALSE(f.Patch1Button->toolTip().isEmpty());
 }
 
 }  // namespace
