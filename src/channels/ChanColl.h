@@ -49,7 +49,7 @@ class TChanColl : public TRealTime {
   uint16_t MaxChan() const { return fMaxChan; }
   // Resizes the buffers. Lowering it drops the held channels above the new
   // highest channel first, so that every held channel stays in range.
-  void SetMaxChan(uint16_t Value);
+  virtual void SetMaxChan(uint16_t Value);
   const TSBits& ActiveArr() const { return fActiveArr; }
   const TOnGetLevel& OnGetLevel() const { return FOnGetLevel; }
   void SetOnGetLevel(TOnGetLevel Value) { FOnGetLevel = std::move(Value); }
@@ -128,8 +128,8 @@ class TActiveColl : public TChanColl {
   std::span<uint8_t> Field() const { return FField; }
   void SetField(std::span<uint8_t> Value) { FField = Value; }
   int32_t Joylevel() const { return FJoylevel; }
-  // Limited to -255..255; moves the held channels' levels from their entry
-  // levels proportionally, towards full (positive) or zero (negative).
+  // Limited to -255..255; each step moves the held channels' current levels
+  // proportionally, towards full (1 and above) or zero (0 and below).
   void SetJoylevel(int32_t v);
   bool IsServerImage() const { return FIsServerImage; }
   void SetIsServerImage(bool Value) { FIsServerImage = Value; }
@@ -140,6 +140,9 @@ class TActiveColl : public TChanColl {
   // the change is notified; otherwise only a pending set change is notified.
   void SetActiveChan(uint16_t Value);
   uint16_t LastChan() const { return FLastChan; }
+  // Lowering it also lets go of an active, last or focused channel beyond
+  // the new highest channel (a range selection then has no start).
+  void SetMaxChan(uint16_t Value) override;
 
   // ---- levels
   // 0 outside 1..MaxChan; else from OnGetLevel, the Field buffer or the entry.

@@ -92,13 +92,11 @@ void TActiveColl::SetJoylevel(int32_t v) {
   if (v == FJoylevel) return;
   FJoylevel = v;
   if (!LevelRequest(LR_Joystick, v)) {
-    // Each level moves from the level its entry took at the last reset, so
-    // the same joystick value always gives the same level, however the
-    // value was reached.
+    // Each step moves the level the channel has now, so successive steps
+    // build on each other.
     const int32_t a = std::abs(v) + 1;
     auto move = [&](uint16_t c) {
-      int index = 0;
-      const int32_t L = ChSearch(c, index) ? FChanbuf[index].Level : GetLevel(c);
+      const int32_t L = GetLevel(c);
       const int32_t level = v >= 1 ? L + ((255 - L) * a) / 256 : L - (L * a) / 256;
       SetLevel(c, static_cast<uint8_t>(level & 0xFF));
     };

@@ -40,6 +40,20 @@ void TActiveColl::ForceActiveChan(uint16_t Value) {
   SelChanged();
 }
 
+void TActiveColl::SetMaxChan(uint16_t Value) {
+  TChanColl::SetMaxChan(Value);
+  bool changed = false;
+  auto drop = [&](uint16_t& Channel) {
+    if (Channel <= Value) return;
+    Channel = 0;
+    changed = true;
+  };
+  drop(FActiveChan);
+  drop(FLastChan);
+  drop(FocusedChannel);
+  if (changed || CollDirty) SelChanged();
+}
+
 void TActiveColl::SetActiveChan(uint16_t Value) {
   if (Value != FActiveChan || Value != FLastChan) {
     FActiveChan = Value;

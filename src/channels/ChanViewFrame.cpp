@@ -314,10 +314,14 @@ void TChanFrame::ViewNotify(TViewNotify& Notification) {
       TSobject* sender = Notification.Sender;
       if (!sender || !sender->InheritsFrom(TActiveColl::StaticClass())) break;
       auto* coll = static_cast<TActiveColl*>(sender);
+      const bool own = coll == Activechans();
+      // Yellow marks the view whose collection announced its active channel
+      // last; another window's announcement turns this one black.
       QPalette pal = ChannelBox->palette();
-      pal.setColor(QPalette::Window, coll == Activechans() ? Qt::yellow : Qt::black);
+      pal.setColor(QPalette::Window, own ? Qt::yellow : Qt::black);
       ChannelBox->setPalette(pal);
-      ShowChannelText(coll->ActiveChan());
+      // The status line names this view's own active channel only.
+      if (own) ShowChannelText(coll->ActiveChan());
       break;
     }
     case VM_JoyLevel:

@@ -1,10 +1,8 @@
 // TChannelview: mouse, wheel and keys; the mouse trap of the right-button
 // level change and of the layout-edit drags; dragging the selection.
 #include <QCursor>
-#include <QDrag>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -209,11 +207,7 @@ void TChannelview::StartViewDrag() {
   else if (fActiveChans)
     source = TSDrag::Create(fActiveChans, FK_Text, 0);
   if (!source) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(new TObjectDragData(source));
-  drag->setPixmap(QPixmap::fromImage(source->GetDragImages()));
-  const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-  source->Finished(nullptr, 0, 0, result != Qt::IgnoreAction);
+  RunObjectDrag(this, source);
   // The drag took the release.
   fInDragging = false;
   FInLeftClick = false;

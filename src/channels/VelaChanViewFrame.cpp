@@ -143,6 +143,16 @@ void TVelaChanFrame::BuildToolStrips() {
 // What the frame shows
 
 void TVelaChanFrame::SetOwnerObject(TDmxArea* Value) {
+  // An area given as such is shown whole, also after one of its blocks (or
+  // a block of another area) was shown.
+  if (FDisplayBlock) {
+    FDisplayBlock.Clear();
+    SourceFrame1->SetMyobject(nullptr);
+  }
+  ListArea(Value);
+}
+
+void TVelaChanFrame::ListArea(TDmxArea* Value) {
   FOwnerObject.Set(Value);
   const QSignalBlocker block(ComboBox2);
   ComboBox2->clear();
@@ -184,7 +194,7 @@ void TVelaChanFrame::SetDisplayBlock(TDmxBlock* Value) {
     ShowWholeArea();
     return;
   }
-  SetOwnerObject(Value->Area());
+  ListArea(Value->Area());
   TObjRef<TDmxBlock> ref(Value);
   SetOnGetLevel([ref](uint16_t c) -> uint8_t {
     const TDmxBlock* b = ref.Get();

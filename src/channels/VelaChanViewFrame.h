@@ -57,7 +57,8 @@ class TVelaChanFrame : public TChanFrame {
 
   // ---- what the frame shows
   TDmxArea* OwnerObject() const { return FOwnerObject.Get(); }
-  // Lists "All" and the area's blocks; without a block shown, the whole area.
+  // Lists "All" and the area's blocks and shows the whole area (a block
+  // shown so far is let go).
   void SetOwnerObject(TDmxArea* Value);
   // Null: the whole area.
   TDmxBlock* DisplayBlock() const { return FDisplayBlock.Get(); }
@@ -80,6 +81,9 @@ class TVelaChanFrame : public TChanFrame {
 
  private:
   void BuildToolStrips();
+  // Stores the area and lists "All" and its blocks; without a block shown,
+  // shows the whole area.
+  void ListArea(TDmxArea* Value);
   void ComboBox2Change(int Index);
   // Whether Obj is the shown area or stands above it.
   bool IsAreaOrOwner(const TVelaObject* Obj) const;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "boxsetup/Channelmap.h"
+#include "browser/InpSources.h"
 #include "browser/ObjectDragData.h"
 #include "channels/SViews.h"
 #include "channels/VelaChanViewFrame.h"
@@ -32,8 +33,8 @@ class OutputFormTest : public ::testing::Test {
   void SetUp() override {
     InitViewCollection();
     SetTheViewList(&views);
-    FrameworkHooks().Notify = [this](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t) {
-      views.Broadcast(Msg, Obj, Second);
+    FrameworkHooks().Notify = [this](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t Integer) {
+      views.Broadcast(Msg, Obj, Second, Integer);
     };
     InstallOutputMapHook();
     device = SNew<TDmxAdapter>();
@@ -121,6 +122,58 @@ TEST_F(OutputFormTest, OnlyAnAreaOrABlockIsASource) {
   form.SetSource(device->InBlocks());
   EXPECT_EQ(form.Source(), device->InBlocks());
   EXPECT_EQ(form.windowTitle(), QStringLiteral("From ") + Title() + QStringLiteral(" to Stage"));
+}
+
+TEST_F(OutputFormTest, ASourceSwitchedFromABlockToAnAreaShowsTheWholeArea) {
+  TDmxArea* in = device->InBlocks();
+  TDmxArea* out = device->OutBlocks();
+  in->SetFlatLevel(600, 21);  // channel 88 of the in area's second block
+  out->SetFlatLevel(1100, 34);
+  struct TCase {
+    const char* What;
+    TDmxBlock* Block;
+    TDmxArea* Area;
+    int Channel;
+    uint8_t Level;
+  };
+  for (const TCase& c : {TCase{"a block of the other area", out->Block(2), in, 600, 21},
+                         TCase{"a block of the same area", out->Block(0), out, 1100, 34}}) {
+    SCOPED_TRACE(c.What);
+    TOutputform form(qApp, false, c.Block);
+    TVelaChanFrame* frame = form.TChanFrame1;
+    ASSERT_EQ(frame->DisplayBlock(), c.Block);
+    ASSERT_EQ(frame->MaxChan(), 512);
+    form.SetSource(c.Area);
+    EXPECT_EQ(form.Source(), c.Area);
+    EXPECT_EQ(frame->OwnerObject(), c.Area);
+    EXPECT_EQ(frame->DisplayBlock(), nullptr);
+    EXPECT_EQ(frame->ComboBox2->currentText(), "All");
+    EXPECT_EQ(frame->MaxChan(), c.Area->TotalChans());
+    EXPECT_EQ(frame->Activechans()->GetLevel(static_cast<uint16_t>(c.Channel)), c.Level)
+        << "the view reads the whole area";
+    EXPECT_EQ(frame->SourceFrame1->Myobject(), nullptr) << "no block's sources are listed";
+  }
+}
+
+TEST_F(OutputFormTest, AnActiveChannelAnnouncedInOneWindowShowsInThatWindowOnly) {
+  TOutputform first(qApp, false, device->OutBlocks()->Block(0));
+  TOutputform second(qApp, false, device->OutBlocks()->Block(1));
+  TVelaChanFrame* one = first.TChanFrame1;
+  TVelaChanFrame* two = second.TChanFrame1;
+  one->Activechans()->SelectChannelName(5, true);
+  two->Activechans()->SelectChannelName(9, true);
+  auto color = [](TVelaChanFrame* Frame) { return Frame->ChannelBox->palette().color(QPalette::Window); };
+  // The second window's collection announces its active channel; then the first's.
+  TheViewCollection()->Sendtoall(VM_ActiveChanChanged, two->Activechans(), 0, 0);
+  EXPECT_EQ(two->MouseOverView->text(), "9");
+  EXPECT_NE(one->MouseOverView->text(), "9") << "another window's channel";
+  EXPECT_EQ(color(two), QColor(Qt::yellow));
+  EXPECT_EQ(color(one), QColor(Qt::black));
+  TheViewCollection()->Sendtoall(VM_ActiveChanChanged, one->Activechans(), 0, 0);
+  EXPECT_EQ(one->MouseOverView->text(), "5");
+  EXPECT_EQ(two->MouseOverView->text(), "9");
+  EXPECT_EQ(color(one), QColor(Qt::yellow));
+  EXPECT_EQ(color(two), QColor(Qt::black));
 }
 
 TEST_F(OutputFormTest, ABufferSizeOfZeroShowsNoInput) {

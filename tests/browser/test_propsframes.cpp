@@ -5,14 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -25,7 +26,6 @@
 #include "browser/InpSources.h"
 #include "browser/OnePropFrame.h"
 #include "browser/PropertiesFrame.h"
-#include "browser/SubListPropsFrm.h"
 #include "browser/VelaBitButton.h"
 #include "browser/VelaCheckBox.h"
 #include "browser/VelaComboBox.h"
@@ -437,20 +437,43 @@ TEST_F(PropsFrameTest, TheDefaultEditorClassIsTheAllRowsFrame) {
   EXPECT_NE(dynamic_cast<TallPropsFrm*>(made), nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// Two lists and sources
-
-TEST_F(PropsFrameTest, SubListFrameHasOutputAndInputLists) {
-  TSubListPropsFrame frame;
-  ASSERT_EQ(frame.PageControl1->count(), 2);
-  EXPECT_EQ(frame.PageControl1->tabText(0), "Output");
-  EXPECT_EQ(frame.PageControl1->tabText(1), "Input");
-  for (TVelaBrowser* b : {frame.OutputBrowser, frame.InputBrowser}) {
-    EXPECT_TRUE(b->WithColumns());
-    EXPECT_TRUE(b->AsListView());
-    EXPECT_TRUE(b->TreeView()->rootIsDecorated());
+TEST_F(PropsFrameTest, AFloatingWindowIsFittedIntoItsMonitor) {
+  const QRect monitor = QGuiApplication::primaryScreen()->availableGeometry();
+  struct TCase {
+    const char* What;
+    QRect Before;
+    int MinimumHeight;
+    QRect After;
+  };
+  const int left = monitor.left() + 10;
+  for (const TCase& c : {
+           TCase{"inside: unchanged", QRect(left, monitor.top() + 20, 200, 100), 0,
+                 QRect(left, monitor.top() + 20, 200, 100)},
+           TCase{"above: moved down to the top", QRect(left, monitor.top() - 50, 200, 100), 0,
+                 QRect(left, monitor.top(), 200, 100)},
+           TCase{"taller: shrunk to the monitor's height", QRect(left, monitor.top(), 200, monitor.height() + 80), 0,
+                 QRect(left, monitor.top(), 200, monitor.height())},
+           TCase{"taller than allowed: the minimum is lowered",
+                 QRect(left, monitor.top() - 5, 200, monitor.height() + 80), monitor.height() + 40,
+                 QRect(left, monitor.top(), 200, monitor.height())},
+       }) {
+    SCOPED_TRACE(c.What);
+    QWidget window;
+    window.setMinimumHeight(c.MinimumHeight);
+    window.setGeometry(c.Before);
+    FitWindowToMonitor(&window);
+    EXPECT_EQ(window.geometry(), c.After);
+    EXPECT_LE(window.minimumHeight(), monitor.height());
   }
+  QWidget parent;
+  auto* child = new QWidget(&parent);
+  child->setGeometry(0, -50, 10, 10);
+  FitWindowToMonitor(child);
+  EXPECT_EQ(child->geometry(), QRect(0, -50, 10, 10)) << "not a window: left alone";
 }
+
+// ---------------------------------------------------------------------------
+// Sources
 
 TEST_F(PropsFrameTest, RemoveSourceAsksAndCancelDeletesNothing) {
   auto* root = Own(SNew<TFolder>(QStringLiteral("Sources")));

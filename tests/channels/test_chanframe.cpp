@@ -15,10 +15,12 @@
 #include "ChannelFixtures.h"
 #include "ViewTestSupport.h"
 #include "browser/InpBox.h"
+#include "browser/ObjectDragData.h"
 #include "channels/VelaChanViewFrame.h"
 #include "dmx/DmxAdapter.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
+#include "framework/Drag.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ViewList.h"
 
@@ -29,8 +31,8 @@ class ChanFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetTheViewList(&views);
-    FrameworkHooks().Notify = [this](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t) {
-      views.Broadcast(Msg, Obj, Second);
+    FrameworkHooks().Notify = [this](uint32_t Msg, TVelaObject* Obj, intptr_t Second, int32_t Integer) {
+      views.Broadcast(Msg, Obj, Second, Integer);
     };
     TChanFrame::BeepHook() = [this] { ++beeps; };
     device = SNew<TDmxAdapter>();
@@ -92,6 +94,121 @@ TEST_F(ChanFrameTest, NumericPadStarAddsAndShiftStarRemoves) {
   Type("12");
   Key(Qt::Key_T);
   EXPECT_EQ(Held(), (std::vector<uint16_t>{9, 10, 11, 12})) << "T selects through";
+}
+
+TEST_F(ChanFrameTest, TheKeyTableActsByKeyAndModifiers) {
+  struct TCase {
+    const char* What;
+    const char* Entry;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    std::vector<uint16_t> Held;
+    uint8_t Level5;  // channel 5 starts held alone, at level 0
+  };
+  const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+  for (const TCase& c : {
+           TCase{"A: all channels with a level", "", Qt::Key_A, Qt::NoModifier, {2, 9}, 0},
+           TCase{"Ctrl+A: nothing", "", Qt::Key_A, Qt::ControlModifier, {5}, 0},
+           TCase{"Shift+A: nothing", "", Qt::Key_A, Qt::ShiftModifier, {5}, 0},
+           TCase{"pad -: the channel alone", "7", Qt::Key_Minus, pad, {7}, 0},
+           TCase{"pad /: through", "8", Qt::Key_Slash, pad, {5, 6, 7, 8}, 0},
+           TCase{"Shift+pad /: all", "", Qt::Key_Slash, pad | Qt::ShiftModifier, {2, 9}, 0},
+           TCase{"pad +: the level command", "100", Qt::Key_Plus, pad, {5}, 255},
+           TCase{"Shift+pad +: nothing", "100", Qt::Key_Plus, pad | Qt::ShiftModifier, {5}, 0},
+       }) {
+    SCOPED_TRACE(c.What);
+    for (uint16_t ch = 1; ch <= 12; ++ch) area->SetFlatLevel(ch, ch == 2 ? 40 : ch == 9 ? 60 : 0);
+    Selection()->SelectChannelName(5, true);
+    frame->InpBox1->ClearInp();
+    Type(c.Entry);
+    Key(c.Key, c.Modifiers);
+    EXPECT_EQ(Held(), c.Held);
+    EXPECT_EQ(Level(5), c.Level5);
+  }
+}
+
+TEST_F(ChanFrameTest, DeleteRemovesTheEditedCellsOnlyInLayoutEditMode) {
+  auto* user = SNew<TVChannelcoll>(16, 16, true, true);
+  View()->SetUserChannels(user);
+  View()->SetLayoutId(1);
+  user->InsertChannel(1, QPoint(0, 0));
+  TVChannel* cell = user->InsertChannel(2, QPoint(60, 0));
+  View()->SetEdLayMode(true);
+  View()->EdChanColl()->Add(cell, CT_Null);
+  View()->SetEdLayMode(false);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(user->Count(), 2) << "outside the edit mode the key is left alone";
+  View()->SetEdLayMode(true);
+  View()->EdChanColl()->Add(cell, CT_Null);
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(user->Count(), 1);
+  EXPECT_EQ(user->Object(0)->Channel(), 1);
+  View()->SetEdLayMode(false);
+}
+
+TEST_F(ChanFrameTest, TheLevelMenuAndThePercentStepsChangeTheHeldLevels) {
+  area->SetFlatLevel(3, 128);
+  area->SetFlatLevel(4, 128);
+  Selection()->SelectChannelName(3, true);
+  // Each level menu entry sets the held channels to its percentage.
+  const QList<QAction*> entries = frame->LevelMenu->actions();
+  ASSERT_EQ(entries.size(), 11);
+  EXPECT_EQ(entries.first()->text(), "Off");
+  EXPECT_EQ(entries.last()->text(), "Full");
+  entries[5]->trigger();  // 50%
+  EXPECT_EQ(Level(3), 128);
+  entries[10]->trigger();
+  EXPECT_EQ(Level(3), 255);
+  entries[2]->trigger();  // 20%
+  EXPECT_EQ(Level(3), 51);
+  EXPECT_EQ(Level(4), 128) << "not held";
+  // "+%" and "-%" step by the kept step (5 at first); a fresh entry sets the step.
+  struct TStep {
+    QAction* Action;
+    const char* Entry;
+    uint8_t Level;
+  };
+  for (const TStep& s : {TStep{frame->ChPlusPros, "", 64},     // 20 % + 5
+                         TStep{frame->ChMinPros, "", 51},      // 25 % - 5
+                         TStep{frame->ChPlusPros, "30", 128},  // 20 % + 30, the step is now 30
+                         TStep{frame->ChMinPros, "", 51}}) {   // 50 % - 30
+    Type(s.Entry);
+    QTest::mouseClick(Button(s.Action), Qt::LeftButton);
+    EXPECT_EQ(Level(3), s.Level) << s.Action->text().toStdString() << " " << s.Entry;
+  }
+}
+
+TEST_F(ChanFrameTest, ThruIfLevelSelectsOnlyChannelsWithALevel) {
+  for (uint16_t ch = 1; ch <= 8; ++ch) area->SetFlatLevel(ch, ch % 2 ? 0 : 10);
+  Selection()->SelectChannelName(2, true);
+  Type("7");
+  frame->ChthruIF->trigger();
+  EXPECT_EQ(Held(), (std::vector<uint16_t>{2, 4, 6}));
+  EXPECT_TRUE(frame->InpBox1->IsInpUsed());
+}
+
+TEST_F(ChanFrameTest, DraggingOutOfTheViewCarriesTheSelection) {
+  Selection()->SelectChannelName(3, true);
+  Selection()->AddChannelName(4, true);
+  int drags = 0;
+  ObjectDragRunner() = [&](QWidget* Source, TSDrag* Drag) {
+    ++drags;
+    EXPECT_EQ(Source, View());
+    EXPECT_EQ(Drag->DragObj(), Selection());
+    EXPECT_EQ(Drag->DragFKind(), FK_Text);
+    EXPECT_EQ(Drag->DragFId(), 0u);
+    return false;
+  };
+  const QPoint from = CellRect(*View(), 3).center();
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(View(), from + QPoint(2, 1));
+  EXPECT_EQ(drags, 0) << "within the threshold";
+  QTest::mouseMove(View(), from + QPoint(0, 40));
+  QTest::mouseMove(View(), from + QPoint(0, 60));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 60));
+  ObjectDragRunner() = nullptr;
+  EXPECT_EQ(drags, 1) << "one drag per press";
+  EXPECT_EQ(Held(), (std::vector<uint16_t>{3, 4})) << "the press became a drag, not a click";
 }
 
 TEST_F(ChanFrameTest, TheLevelCommandTakesPercentOrADmxValue) {
@@ -204,6 +321,24 @@ TEST_F(ChanFrameTest, TheChooserListsTheAreaAndItsBlocks) {
   EXPECT_EQ(frame->MaxChan(), 1124);
   frame->UpdateLevels();
   EXPECT_EQ(CellOf(*View(), 512 + 3)->Level(), 255) << "the same channel counted across the blocks";
+}
+
+TEST_F(ChanFrameTest, ABlockWithFewerChannelsLetsGoOfAnActiveChannelBeyondIt) {
+  // Channels 15 and 700 of the whole area held, 700 last: the active and
+  // focused one, and the start of a range.
+  Selection()->AddChannelName(15, true);
+  Selection()->AddChannelName(700, true);
+  Selection()->FocusedChannel = 700;
+  ASSERT_EQ(Selection()->ActiveChan(), 700);
+  ASSERT_TRUE(ChooseItem(frame->ComboBox2, QStringLiteral("Block 2")));  // 100 channels
+  EXPECT_EQ(Held(), (std::vector<uint16_t>{15}));
+  EXPECT_EQ(Selection()->ActiveChan(), 0);
+  EXPECT_EQ(Selection()->LastChan(), 0);
+  EXPECT_EQ(Selection()->FocusedChannel, 0);
+  // "12 T" has no range to start from: channel 15 stays held.
+  Type("12");
+  Key(Qt::Key_T);
+  EXPECT_EQ(Held(), (std::vector<uint16_t>{15}));
 }
 
 TEST_F(ChanFrameTest, TheFormatMenuSwitchesTheLevelText) {

@@ -208,6 +208,7 @@ TEST_F(ChannelViewTest, RightDragUpwardRaisesTheSelectedLevels) {
   EXPECT_EQ(view->Activechans()->Joylevel(), 10);
   QTest::mouseMove(view, trap + QPoint(0, 4));
   EXPECT_EQ(view->Activechans()->Joylevel(), 6);
+  EXPECT_EQ(levels[0], 110) << "106 + (149 x 7) div 256: the step moves the level reached";
   QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, trap);
   EXPECT_FALSE(view->InMousetrap());
 }

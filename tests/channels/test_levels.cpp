@@ -102,7 +102,7 @@ TEST(Levels, ChangeLevelsByStepsAndScalesWithinTheRange) {
   }
 }
 
-TEST(Levels, JoystickMovesFromTheEntryLevelsProportionally) {
+TEST(Levels, EachJoystickStepMovesTheCurrentLevelsProportionally) {
   struct Case {
     uint8_t entry;
     int32_t v;
@@ -119,21 +119,24 @@ TEST(Levels, JoystickMovesFromTheEntryLevelsProportionally) {
     s.coll->SetJoylevel(k.v);
     EXPECT_EQ(s.levels[0], k.expected) << int(k.entry) << " by " << k.v;
   }
-  // The same joystick value gives the same level however it was reached,
-  // and going back to 0 restores the level.
+  // Successive steps build on each other: each moves the level the channel
+  // has then (a value of 1 or more raises it, also on the way back down).
   Levels s;
   s.Hold({{1, 100}});
-  for (int32_t v : {2, 4, 6, 8, 10}) s.coll->SetJoylevel(v);
-  EXPECT_EQ(s.levels[0], 106);
-  EXPECT_EQ(s.coll->Joylevel(), 10);
-  s.coll->SetJoylevel(0);
-  EXPECT_EQ(s.levels[0], 100);
-  // After a reset the joystick starts from the levels reached.
-  s.coll->SetJoylevel(10);
+  struct Step {
+    int32_t v;
+    uint8_t level;
+  };
+  for (const Step step :
+       {Step{2, 101}, Step{4, 104}, Step{6, 108}, Step{4, 110}, Step{0, 110}, Step{-4, 108}, Step{-8, 105}}) {
+    s.coll->SetJoylevel(step.v);
+    EXPECT_EQ(s.coll->Joylevel(), step.v);
+    EXPECT_EQ(s.levels[0], step.level) << "joystick at " << step.v;
+  }
+  // A reset keeps the level reached and sets the joystick to 0.
   s.coll->Resetjoy();
   EXPECT_EQ(s.coll->Joylevel(), 0);
-  s.coll->SetJoylevel(10);
-  EXPECT_EQ(s.levels[0], 106 + (149 * 11) / 256);
+  EXPECT_EQ(s.levels[0], 105);
 }
 
 TEST(Levels, JoystickActsOnTheFocusedChannelOnlyAndNeedsHeldChannels) {
