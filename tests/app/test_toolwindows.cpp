@@ -6,13 +6,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 
 #include "AppTestSupport.h"
 #include "app/BrowserForm.h"
@@ -22,12 +26,18 @@
 #include "app/TyxBoxesMain.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
+#include "browser/BrowserModel.h"
 #include "browser/BrowserToolbar.h"
 #include "browser/BrowserView.h"
 #include "browser/InpSources.h"
 #include "browser/ObjectHeader.h"
+#include "browser/SubListPropsFrm.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
+#include "dmx/DmxArea.h"
+#include "dmx/DmxBlock.h"
+#include "ethernet/DmxEther.h"
+#include "pool/VelaProtocol.h"
 #include "tyx/TyxBoxes.h"
 #include "framework/velaobject.h"
 
@@ -230,8 +240,186 @@ TEST_F(ToolWindowTest, ObjectExplorerFromTheViewMenuByMouse) {
   EXPECT_EQ(form->ToolWindows()->Find(QStringLiteral("ObjectExplorer")), explorer);
 }
 
+TEST_F(ToolWindowTest, TheExplorerEditsAnEthernetOutputWrapperInItsTwoLists) {
+  // A container with a pool wrapper, shown below the explorer's root beside the program's objects.
+  TSOwned<TDmxEtherOutputs> outputs(TDmxEtherOutputs::Create());
+  TEtherOutputProtocol* wrapper = outputs->AddProtocol(kVelaPoolProtocolType);
+  ASSERT_NE(wrapper, nullptr);
+  TDmxEtherProtocol* pool = wrapper->RefObject();
+  pool->OutBlocks()->Block(0)->SetEnabled(true);
+  pool->OutBlocks()->Block(0)->SetNetUniverse(1);
+  form->ExplorerRoot()->Show(outputs.get());
+  form->show();
+  TGeneralBrowser* explorer = form->OpenObjectExplorer();
+  ASSERT_NE(explorer, nullptr);
+  explorer->resize(1000, 560);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(explorer));
+  explorer->VelaBrowser1->FocusObject(wrapper);
+  QModelIndex row;
+  ASSERT_TRUE(
+      vela::testing::WaitUntil([&] { return (row = explorer->VelaBrowser1->SearchForNode(wrapper)).isValid(); }));
+  TBrowserView* tree = explorer->VelaBrowser1->TreeView();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+  EXPECT_EQ(explorer->FocusedObject(), wrapper);
+  auto* frame = qobject_cast<TSubListPropsFrame*>(explorer->CurrentPropsFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Myobject(), wrapper);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->OutputBrowser->RootObject(), wrapper->InBlocks());
+  EXPECT_EQ(frame->InputBrowser->RootObject(), pool->OutBlocks());
+  EXPECT_EQ(frame->OutputBrowser->Model()->rowCount(), kEtherOutputBlocks);
+  EXPECT_EQ(frame->InputBrowser->Model()->rowCount(), pool->OutBlocks()->Numblocks());
+  const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    QTest::qWait(300);
+    EXPECT_TRUE(explorer->grab().save(QDir(dir).filePath(QStringLiteral("wrapper-output.png"))));
+    frame->PageControl1->setCurrentIndex(1);
+    QTest::qWait(300);
+    EXPECT_TRUE(explorer->grab().save(QDir(dir).filePath(QStringLiteral("wrapper-input.png"))));
+  }
+  // The root shows the container without owning it; it goes before the container does.
+  delete explorer;
+  form->ExplorerRoot()->Subobjects()->Delete(outputs.get());
+}
+
+TEST_F(ToolWindowTest, OverAModalWindowTheGeneralBrowserRunsModallyUnlessAskedNotTo) {
+  TSOwned<TFolderish> top(SNew<TFolderish>(QStringLiteral("Top")));
+  QDialog modal;
+  TGeneralBrowser* ranModally = nullptr;
+  bool returned = false;
+  bool wasModal = false;
+  QPointer<TGeneralBrowser> modalRun;
+  QPointer<TGeneralBrowser> notModal;
+  QTimer::singleShot(0, &modal, [&] {
+    // Inside the modal run of the browser: it is the modal window now; closing it ends the run.
+    QTimer::singleShot(0, &modal, [&] {
+      modalRun = qobject_cast<TGeneralBrowser*>(QApplication::activeModalWidget());
+      wasModal = modalRun && modalRun->BrowserObject() == top.get();
+      if (modalRun) modalRun->close();
+    });
+    ranModally = TGeneralBrowser::Open(top.get(), 0);
+    returned = true;
+    notModal = TGeneralBrowser::Open(top.get(), GB_NotModal);
+    modal.reject();
+  });
+  modal.exec();
+  EXPECT_TRUE(wasModal);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(ranModally, nullptr) << "a modal run returns no window";
+  EXPECT_TRUE(modalRun.isNull()) << "and frees it";
+  ASSERT_FALSE(notModal.isNull());
+  EXPECT_TRUE(notModal->isVisible());
+  EXPECT_FALSE(notModal->isModal());
+  delete notModal.data();
+}
+
+TEST_F(ToolWindowTest, AGeneralBrowserFreesItsRootOnCloseOnlyWhenAskedTo) {
+  for (const bool free : {false, true}) {
+    SCOPED_TRACE(free ? "FreeRootOnClose" : "kept");
+    auto* top = SNew<TFolderish>(QStringLiteral("Top"));
+    const std::weak_ptr<void> alive = top->AliveToken();
+    TGeneralBrowser* window = TGeneralBrowser::Open(top, free ? GB_FreeRootOnClose : 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->FreeRootOnClose(), free);
+    EXPECT_TRUE(window->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(GeneralBrowsers().isEmpty()) << "the window frees itself";
+    EXPECT_EQ(alive.expired(), free);
+    if (!free) FreeObj(top);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The tool window
+
+// A control that records the notices its window sends it.
+class TNoticeRecorder : public QWidget, public TMessageReceiver {
+ public:
+  std::vector<intptr_t> Notices;
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_WindowNotice) Notices.push_back(Message.WParam);
+  }
+};
+
+TEST(NoNameWindow, CommandMessagesCloseMaximiseOrAreLeftAlone) {
+  struct TCase {
+    const char* What;
+    uint16_t Command;
+    bool EscAsClosedDisabled, NoFreeOnClose;
+    bool Consumed, Visible, Freed, Maximised;
+  };
+  for (const TCase& c : {TCase{"close", CMD_Close, false, false, true, false, true, false},
+                         TCase{"close, disabled", CMD_Close, true, false, false, true, false, false},
+                         TCase{"close a window that hides", CMD_Close, false, true, true, false, false, false},
+                         TCase{"maximise", CMD_Maximise, false, false, true, true, false, true},
+                         TCase{"the OK command of a window not modal", 77, false, false, false, true, false, false},
+                         TCase{"another command", 4711, false, false, false, true, false, false}}) {
+    SCOPED_TRACE(c.What);
+    QPointer<TNoNameWindow> window = new TNoNameWindow;
+    window->SetEscAsClosedDisabled(c.EscAsClosedDisabled);
+    window->SetNoFreeOnClose(c.NoFreeOnClose);
+    window->show();
+    TCommandRecord record;
+    record.Kind = 1;
+    record.Command = c.Command;
+    SendMessageTo(window, WM_VelaCommand, reinterpret_cast<intptr_t>(&record), 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(record.HandledBy == window.data() && record.Command == 0 && record.Kind == 0, c.Consumed);
+    EXPECT_EQ(window.isNull(), c.Freed);
+    if (window.isNull()) continue;
+    EXPECT_EQ(window->isVisible(), c.Visible);
+    EXPECT_EQ(window->isMaximized(), c.Maximised);
+    if (c.Maximised) {  // the command toggles
+      record = TCommandRecord{1, CMD_Maximise};
+      SendMessageTo(window, WM_VelaCommand, reinterpret_cast<intptr_t>(&record), 0);
+      EXPECT_FALSE(window->isMaximized());
+    }
+    delete window.data();
+  }
+}
+
+TEST(NoNameWindow, StayOnTopFromTheWindowMenu) {
+  TNoNameWindow* window = new TNoNameWindow;
+  window->show();
+  for (const bool on : {true, false}) {
+    window->SysCommand(SC_StayOnTop);
+    EXPECT_EQ(window->StayOnTop(), on);
+    EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+    EXPECT_EQ(window->StayOnTop1()->isChecked(), on);
+    EXPECT_TRUE(window->isVisible());
+  }
+  delete window;
+}
+
+TEST(NoNameWindow, ActivationSendsItsControlsNoticeOneAndDockedAlsoFifteen) {
+  QMainWindow site;
+  site.resize(600, 400);
+  TNoNameWindow::DockSite() = &site;
+  auto* window = new TNoNameWindow;
+  auto* recorder = new TNoticeRecorder;
+  window->SetContent(recorder);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_EQ(recorder->Notices, (std::vector<intptr_t>{1}));
+
+  site.show();
+  site.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&site));
+  window->SysCommand(SC_Dockable);
+  ASSERT_FALSE(window->Floating());
+  recorder->Notices.clear();
+  auto* other = new QWidget;  // activation moves away and back to the site
+  other->show();
+  other->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+  site.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&site));
+  EXPECT_EQ(recorder->Notices, (std::vector<intptr_t>{1, 15}));
+  delete other;
+  delete window;
+  TNoNameWindow::DockSite() = nullptr;
+}
 
 TEST(NoNameWindow, LayoutStringsBuildTheWindowAndItsFrame) {
   TNoNameWindow* bare = new TNoNameWindow;
