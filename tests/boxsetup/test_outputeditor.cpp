@@ -4,6 +4,9 @@
 // editor pane binds it to.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTabWidget>
+#include <QTest>
 #include <QWidget>
 
 #include "boxsetup/EtherOutputEditor.h"
@@ -11,11 +14,11 @@
 #include "browser/BrowserModel.h"
 #include "browser/PropertiesFrame.h"
 #include "browser/SubListPropsFrm.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxEther.h"
-#include "devices/VelaProtocol.h"
+#include "dmx/DmxArea.h"
+#include "ethernet/DmxEther.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ViewList.h"
+#include "pool/VelaProtocol.h"
 
 namespace vela::test {
 namespace {
@@ -56,6 +59,16 @@ TEST_F(OutputEditorTest, TheEditorPaneShowsAWrappersInBlocksAndItsProtocolsOutBl
   EXPECT_EQ(frame->InputBrowser->RootObject(), first->RefObject()->OutBlocks());
   EXPECT_EQ(frame->OutputBrowser->Model()->rowCount(), kEtherOutputBlocks);
   EXPECT_EQ(frame->InputBrowser->Model()->rowCount(), first->RefObject()->OutBlocks()->Numblocks());
+  // Pictures of both pages when asked for.
+  if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    panel.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(panel.grab().save(QDir(dir).filePath(QStringLiteral("wrapper-editor-output.png"))));
+    frame->PageControl1->setCurrentIndex(1);
+    QTest::qWait(200);
+    EXPECT_TRUE(panel.grab().save(QDir(dir).filePath(QStringLiteral("wrapper-editor-input.png"))));
+    frame->PageControl1->setCurrentIndex(0);
+  }
 
   // The pane keeps the frame for the next wrapper; the lists follow it. A
   // wrapper without a protocol object has no input list.

@@ -142,7 +142,7 @@ TEST_F(ChanFrameTest, DeleteRemovesTheEditedCellsOnlyInLayoutEditMode) {
   View()->EdChanColl()->Add(cell, CT_Null);
   Key(Qt::Key_Delete);
   ASSERT_EQ(user->Count(), 1);
-  EXPECT_EQ(user->Object(0)->Channel(), 1);
+  EXPECT_EQ(user->ChannelAt(0), 1);
   View()->SetEdLayMode(false);
 }
 
