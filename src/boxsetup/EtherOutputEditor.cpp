@@ -4,8 +4,8 @@
 
 #include "browser/Browser.h"
 #include "browser/SubListPropsFrm.h"
-#include "devices/DmxArea.h"
-#include "devices/DmxEther.h"
+#include "dmx/DmxArea.h"
+#include "ethernet/DmxEther.h"
 
 namespace vela {
 

@@ -37,9 +37,9 @@
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "ethernet/DmxEther.h"
+#include "framework/velaobject.h"
 #include "pool/VelaProtocol.h"
 #include "tyx/TyxBoxes.h"
-#include "framework/velaobject.h"
 
 using namespace vela;
 
