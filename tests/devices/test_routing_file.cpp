@@ -16,7 +16,6 @@ namespace vela {
 namespace {
 
 using testing::Hex;
-using testing::PortRec;
 using testing::TFakeClock;
 using testing::TFreeAtEnd;
 
@@ -50,34 +49,29 @@ TEST(RoutingFile, IsWrittenByteForByte) {
   EXPECT_EQ(ReadRouting(WriteRouting({})), TRouting{});
 }
 
-// A manager with a box that reports (its out blocks are sources) and a WAN
-// box entered by hand whose first in block takes the box's second out block.
+// A manager with two WAN boxes entered by hand: the first one's first in
+// block takes the second one's second in block as its source. In the next
+// run the second box comes later (as a box that reports late would).
 class RoutingManager : public ::testing::Test {
  protected:
   static TTyxBoxes* Make(bool WithSource) {
     TTyxBoxes* boxes = TTyxBoxes::Create(false);
     TTyxBox* wan = boxes->AddTyx2();
     boxes->SetBoxIp(wan, QStringLiteral("127.0.0.44"));
-    if (WithSource) Report(*boxes);
+    if (WithSource) AddSourceBox(*boxes);
     return boxes;
   }
-  static void Report(TTyxBoxes& Boxes) {
-    TTyxStatusReport report;
-    report.ReportType = RT_TwoPortBox;
-    report.Mac = kMac;
-    report.HasPorts = true;
-    report.SVersion = {0, 0, 6, 1};
-    report.Ports = {PortRec(P_Dmx_In, tyxp_VelaPool), PortRec(P_Dmx_In, tyxp_VelaPool, 0, 1)};
-    Boxes.HandleStatusDatagram(BytesOf(BuildStatusReport(report)), 0x7F00000Au);
+  static void AddSourceBox(TTyxBoxes& Boxes) {
+    TTyxBox* other = Boxes.AddTyx2();
+    Boxes.SetBoxIp(other, QStringLiteral("127.0.0.45"));
   }
   static TDmxBlock* WanBlock(TTyxBoxes& Boxes, int I) {
     return FindRoutingBlock(Boxes, {QStringLiteral("wan 127.0.0.44"), RA_In, static_cast<uint16_t>(I)});
   }
   static TDmxBlock* SourceBlock(TTyxBoxes& Boxes) {
-    return FindRoutingBlock(Boxes, {QStringLiteral("box 02:56:4C:00:00:0A"), RA_Out, 1});
+    return FindRoutingBlock(Boxes, {QStringLiteral("wan 127.0.0.45"), RA_In, 1});
   }
 
-  static constexpr TEmac kMac = {0x02, 0x56, 0x4C, 0x00, 0x00, 0x0A};
   TFakeClock fClock;
 };
 
@@ -86,21 +80,21 @@ TEST_F(RoutingManager, WhatAManagerHoldsComesBackInAFreshOne) {
   TDmxBlock* target = WanBlock(*first.Ptr, 0);
   TDmxBlock* source = SourceBlock(*first.Ptr);
   ASSERT_NE(target, nullptr);
-  ASSERT_NE(source, nullptr) << "a box that reports has out blocks";
+  ASSERT_NE(source, nullptr);
   TDeviceRef* ref = target->AddDevRef(source);
   ref->SetDMX(11);
   ref->SetPriority(5);
   target->SetEnabled(true);
   const TRouting routing = CollectRouting(*first.Ptr);
-  ASSERT_EQ(routing.size(), 1u) << "only the routed block of a box";
+  ASSERT_EQ(routing.size(), 1u) << "only the routed blocks of the boxes";
   EXPECT_EQ(routing[0].Path.Text(), QStringLiteral("wan 127.0.0.44 in block 1"));
   ASSERT_EQ(routing[0].Sources.size(), 1u);
-  EXPECT_EQ(routing[0].Sources[0].Path.Text(), QStringLiteral("box 02:56:4C:00:00:0A out block 2"));
+  EXPECT_EQ(routing[0].Sources[0].Path.Text(), QStringLiteral("wan 127.0.0.45 in block 2"));
   const std::optional<TRouting> read = ReadRouting(WriteRouting(routing));
   ASSERT_TRUE(read);
   ASSERT_EQ(*read, routing);
 
-  // The next run: the WAN box is there from its file, the source box is not heard yet.
+  // The next run: the first WAN box is there, the source's box not yet.
   TFreeAtEnd<TTyxBoxes> next(Make(false));
   const TRouting waiting = ApplyRouting(*next.Ptr, *read);
   EXPECT_TRUE(WanBlock(*next.Ptr, 0)->Enabled()) << "the block's own settings come at once";
@@ -112,8 +106,8 @@ TEST_F(RoutingManager, WhatAManagerHoldsComesBackInAFreshOne) {
   MergeRouting(kept, waiting);
   EXPECT_EQ(kept, routing);
 
-  // The box is heard: the source links.
-  Report(*next.Ptr);
+  // The box comes: the source links.
+  AddSourceBox(*next.Ptr);
   EXPECT_TRUE(ApplyRouting(*next.Ptr, waiting).empty());
   TDmxBlock* linked = WanBlock(*next.Ptr, 0);
   ASSERT_EQ(linked->NumSources(), 1);
