@@ -1,5 +1,6 @@
 #include "app/LogDock.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -53,11 +54,15 @@ void TLogDock::Attach(TTyxBoxes* Boxes) {
   if (Boxes) fConnection = connect(&Boxes->Events(), &TTyxBoxEvents::BoxEvent, this, &TLogDock::AddEvent);
 }
 
-void TLogDock::AddEvent(const TTyxBoxEvent& Event) {
+void TLogDock::AddEvent(const TTyxBoxEvent& Event) { AddLine(Event.Time, Event.Text()); }
+
+void TLogDock::AddLine(const QString& Text) { AddLine(QDateTime::currentDateTime(), Text); }
+
+void TLogDock::AddLine(const QDateTime& Time, const QString& Text) {
   // Follow the newest line only when the reader is at the bottom already.
   QScrollBar* bar = fText->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
-  fText->appendPlainText(Event.Line());
+  fText->appendPlainText(Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ') + Text);
   DropOldestBeyondLimit();
   if (atEnd) bar->setValue(bar->maximum());
 }

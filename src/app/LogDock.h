@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <functional>
 
+class QDateTime;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -22,6 +23,8 @@ class TLogDock : public QDockWidget {
   void Attach(TTyxBoxes* Boxes);
   // Appends one event as a line.
   void AddEvent(const TTyxBoxEvent& Event);
+  // Appends a line of the program's own, stamped with the time as events are.
+  void AddLine(const QString& Text);
   // The lines shown, oldest first.
   QStringList Lines() const;
   // Writes the lines to File; false with the reason in Error.
@@ -43,6 +46,7 @@ class TLogDock : public QDockWidget {
   static constexpr int kMaxCharacters = 200000;
 
  private:
+  void AddLine(const QDateTime& Time, const QString& Text);
   void SaveClick();
   void DropOldestBeyondLimit();
 

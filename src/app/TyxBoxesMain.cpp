@@ -15,6 +15,7 @@
 #include "app/LogDock.h"
 #include "app/MidiPortsWindow.h"
 #include "app/NoNameForm.h"
+#include "app/RoutingStore.h"
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
 #include "boxsetup/Channelmap.h"
@@ -25,15 +26,15 @@
 #include "browser/Browser.h"
 #include "browser/BrowserView.h"
 #include "browser/PropertiesFrame.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/velaobject.h"
 #include "midi/MidiDevices.h"
+#include "platform/AppSettings.h"
+#include "platform/ProductVersion.h"
+#include "pool/VelaProtocol.h"
 #include "tyx/TyxBoxes.h"
 #include "tyx/TyxPortList.h"
 #include "tyx/TyxProblems.h"
-#include "pool/VelaProtocol.h"
-#include "framework/FrameworkHooks.h"
-#include "framework/velaobject.h"
-#include "platform/AppSettings.h"
-#include "platform/ProductVersion.h"
 
 namespace vela {
 
@@ -63,10 +64,16 @@ TBasicVelaAppForm1::TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* pare
   LogDock1->hide();
   LogDock1->Attach(fBoxes);
   fMenuView->addAction(LogDock1->toggleViewAction());
+  // The DMX routing of the last run comes back before the first poll.
+  fRouting = new TRoutingStore(*fBoxes, TRoutingStore::FileFor(fOptions.SettingsFile), this);
+  fRouting->OnNotice = [this](const QString& Text) { LogDock1->AddLine(Text); };
+  fRouting->OnDamaged = [this](const QString& Text) { statusBar()->showMessage(Text); };
+  fRouting->Start();
 }
 
 TBasicVelaAppForm1::~TBasicVelaAppForm1() {
   StopStatusWiring();
+  fRouting->Stop();
   SaveWindowLayout();
   // Tool windows and output maps show objects of the tree: they go first.
   SaveAndCloseToolWindows();

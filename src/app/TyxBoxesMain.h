@@ -22,6 +22,7 @@ class TToolWindows;
 class TLogDock;
 class TTyxBoxes;
 class TTyxPortList;
+class TRoutingStore;
 class TTyxProblems;
 class TVelaBrowser;
 class TVelaObject;
@@ -174,6 +175,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm {
   std::unique_ptr<TTyxProblems> fProblems;
   TToolWindows* fToolWindows = nullptr;
   bool fToolWindowsSaved = false;
+  // The DMX routing between runs (RoutingStore.h).
+  TRoutingStore* fRouting = nullptr;
 };
 
 }  // namespace vela

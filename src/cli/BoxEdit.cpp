@@ -290,3 +290,25 @@ TTyxFieldChanges TBoxEdit::Outstanding() const {
 }
 
 }  // namespace vela::cli
+
+namespace vela::cli {
+
+std::vector<TTyxNotTaken> TBoxEdit::NotTaken() const {
+  const TTyxBox* full = FullBox();
+  if (!full) return {};
+  std::vector<TTyxNotTaken> out;
+  for (const TTyxFieldChange& c : Outstanding())
+    if (const TTyxNotTaken* n = full->EditWatch().NotTakenOf(c.Field)) out.push_back(*n);
+  return out;
+}
+
+bool TBoxEdit::AllOutstandingNotTaken() const {
+  const TTyxFieldChanges outstanding = Outstanding();
+  return !outstanding.empty() && NotTaken().size() == outstanding.size();
+}
+
+void TBoxEdit::RepeatUnconfirmed() {
+  if (TTyxBox* full = FullBox()) full->RepeatWaitingCommands();
+}
+
+}  // namespace vela::cli

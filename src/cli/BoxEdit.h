@@ -50,6 +50,13 @@ class TBoxEdit {
   // The values asked for that the box does not report yet; empty once the
   // box has confirmed everything (after a restart: once it is heard again).
   TTyxFieldChanges Outstanding() const;
+  // The fields asked for that the box did not take: its reports kept the old
+  // value after the command went out twice (the box list marks them).
+  std::vector<TTyxNotTaken> NotTaken() const;
+  // Every field still outstanding is one the box did not take: waiting longer changes nothing.
+  bool AllOutstandingNotTaken() const;
+  // Sends once more what the box has not shown and was sent only once.
+  void RepeatUnconfirmed();
 
  private:
   // The box as the manager holds it now (reports may replace an uninitialised box).

@@ -21,11 +21,22 @@ void PrintChanges(QTextStream& Out, const QString& Box, const TTyxFieldChanges& 
   for (const TTyxFieldChange& c : Changes) Out << Box << ": " << ChangesText({c}) << Qt::endl;
 }
 
-// Waits until the edit's box confirms everything; the exit code.
-int Confirm(TCliSession& S, const TBoxEdit& Edit, const QString& Label) {
-  if (S.WaitUntil([&] { return Edit.Outstanding().empty(); }, S.TimeoutMs())) {
+// Waits until the edit's box confirms everything, or its reports show that
+// it did not take a field (the command went out twice by then); the exit code.
+int Confirm(TCliSession& S, TBoxEdit& Edit, const QString& Label) {
+  S.WaitUntil([&] { return Edit.Outstanding().empty() || Edit.AllOutstandingNotTaken(); }, S.TimeoutMs());
+  if (Edit.Outstanding().empty()) {
     S.Out() << Label << ": confirmed" << Qt::endl;
     return kExitOk;
+  }
+  // A command lost on the way gets a second chance before we give up.
+  Edit.RepeatUnconfirmed();
+  const std::vector<TTyxNotTaken> notTaken = Edit.NotTaken();
+  if (!notTaken.empty() && Edit.AllOutstandingNotTaken()) {
+    QStringList texts;
+    for (const TTyxNotTaken& n : notTaken) texts << NotTakenText(n, true);
+    S.Err() << "velactl: " << Label << " did not take " << texts.join(QStringLiteral(", ")) << Qt::endl;
+    return kExitUnconfirmed;
   }
   S.Err() << "velactl: " << Label << " did not confirm within " << S.Options().TimeoutSeconds
           << " s: " << ChangesText(Edit.Outstanding()) << Qt::endl;

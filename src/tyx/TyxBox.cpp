@@ -160,9 +160,17 @@ void TCustomTyxBox::Identify() { SendPacket(BuildIdentifyCommand(fBoxMac)); }
 
 void TCustomTyxBox::FlashMe() { SendPacket(BuildFlashCommand(fBoxMac)); }
 
-void TCustomTyxBox::SetBoxName(const QString& Name) { SendPacket(BuildSetNameCommand(fBoxMac, Name)); }
+void TCustomTyxBox::SetBoxName(const QString& Name) {
+  const QByteArray packet = BuildSetNameCommand(fBoxMac, Name);
+  // The name as the box will store it: trimmed, cut, in its character set.
+  const QString stored = ReadNameField(MakeNameField(Name));
+  if (SendPacket(packet)) Asked(packet, [&](TTyxBoxSettings& S) { S.Name = stored; });
+}
 
-void TCustomTyxBox::SendLeds(bool On) { SendPacket(BuildLedsCommand(fBoxMac, On)); }
+void TCustomTyxBox::SendLeds(bool On) {
+  const QByteArray packet = BuildLedsCommand(fBoxMac, On);
+  if (SendPacket(packet)) Asked(packet, [&](TTyxBoxSettings& S) { S.LedsLevel = On ? 255 : 0; });
+}
 
 void TCustomTyxBox::SetDefault(uint32_t Ip, uint32_t Mask, uint8_t Dhcp) {
   SendPacket(BuildSetIpCommand(fBoxMac, Ip, Mask, Dhcp));
@@ -241,7 +249,23 @@ void TTyxBox::SetLedsLevel(uint8_t Value) {
   SendLeds(Value != 0);
 }
 
-void TTyxBox::SetWebDisabled(bool Value) { SendPacket(BuildWebAdminCommand(fBoxMac, Value)); }
+void TTyxBox::SetWebDisabled(bool Value) {
+  const QByteArray packet = BuildWebAdminCommand(fBoxMac, Value);
+  if (SendPacket(packet)) Asked(packet, [&](TTyxBoxSettings& S) { S.WebDisabled = Value; });
+}
+
+void TTyxBox::Asked(const QByteArray& Packet, const std::function<void(TTyxBoxSettings&)>& Change) {
+  const TTyxBoxSettings before = TTyxBoxSettings::Confirmed(*this);
+  TTyxBoxSettings asked = before;
+  Change(asked);
+  fEditWatch.Sent(Packet, before, asked);
+  // The reports that follow are looked at in full until they show it.
+  ForgetReportFingerprint();
+}
+
+void TTyxBox::RepeatWaitingCommands() {
+  for (const QByteArray& packet : fEditWatch.TakeUnrepeated()) SendPacket(packet);
+}
 
 void TTyxBox::SetDirtyOnNext(bool Value) {
   fDirtyOnNext = Value;
@@ -299,6 +323,12 @@ bool TTyxBox::TakeStatusReport(const TTyxStatusReport& Report) {
   }
   SetupReceived = true;
   fReportTaken = true;
+  if (fEditWatch.Active()) {
+    std::vector<QByteArray> resend;
+    std::vector<TTyxNotTaken> marked = fEditWatch.ReportTaken(TTyxBoxSettings::Confirmed(*this), resend);
+    for (const QByteArray& packet : resend) SendPacket(packet);
+    fNewlyNotTaken.insert(fNewlyNotTaken.end(), marked.begin(), marked.end());
+  }
   return changed;
 }
 

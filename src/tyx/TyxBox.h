@@ -21,13 +21,16 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dmx/DMX.h"
 #include "dmx/DmxAdapter.h"
+#include "platform/Ipv4.h"
+#include "tyx/TyxBoxSettings.h"
+#include "tyx/TyxEditWatch.h"
 #include "tyx/TyxProtocol.h"
 #include "tyx/TyxReports.h"
-#include "platform/Ipv4.h"
 
 namespace vela {
 
@@ -214,6 +217,11 @@ class TCustomTyxBox : public TDmxAdapter {
     ForgetReportFingerprint();
   }
   void ForgetReportFingerprint() { fReportFingerprint = 0; }
+  // Packet, just sent, asks the box for its settings changed by Change; a
+  // full box watches its reports for that.
+  virtual void Asked(const QByteArray& Packet, const std::function<void(TTyxBoxSettings&)>& Change) {
+    (void)Packet, (void)Change;
+  }
   void Init(TTyxKind Kind, const QString& MacName, const QString& Name);
   void DataChanged() { SetDataChanged(FK_Undefined, 0, false); }
 
@@ -315,7 +323,7 @@ class TTyxBox : public TCustomTyxBox {
   // being taken.
   bool HoldsReport(uint64_t Fingerprint) const {
     return Fingerprint != 0 && Fingerprint == fReportFingerprint && SetupReceived && fReportTaken && !fDirtyOnNext &&
-           UpdatingBox == 0;
+           UpdatingBox == 0 && !fEditWatch.Waiting();
   }
   // Called by the box manager after taking a report that changed nothing.
   void KeepReportFingerprint(uint64_t Fingerprint) { fReportFingerprint = Fingerprint; }
@@ -325,6 +333,14 @@ class TTyxBox : public TCustomTyxBox {
   bool ReportDiffers(const TTyxStatusReport& Report) const;
   // A report with port records was taken at least once.
   bool ReportTaken() const { return fReportTaken; }
+
+  // ---- commands the box has not shown yet
+  const TTyxEditWatch& EditWatch() const { return fEditWatch; }
+  // The fields found not taken by the reports since the last call.
+  std::vector<TTyxNotTaken> TakeNewlyNotTaken() { return std::exchange(fNewlyNotTaken, {}); }
+  // Sends once more every watched command not repeated yet (a caller that
+  // gives up waiting for the box).
+  void RepeatWaitingCommands();
 
   // ---- ports
   std::span<TTyxPort> TyxPorts() { return fTyxPorts; }
@@ -451,6 +467,7 @@ class TTyxBox : public TCustomTyxBox {
 
  protected:
   void SetNumPorts(int Count) override;
+  void Asked(const QByteArray& Packet, const std::function<void(TTyxBoxSettings&)>& Change) override;
 
  private:
   // The pending setup of a valid port, else null.
@@ -473,6 +490,8 @@ class TTyxBox : public TCustomTyxBox {
   bool FNeedReboot = false;
   TChRange fChRange{};
   ITyxDmxSender* fDmxSender = nullptr;
+  TTyxEditWatch fEditWatch;
+  std::vector<TTyxNotTaken> fNewlyNotTaken;
 
  public:
   // Held for the multi-protocol patch mode; nothing uses them here. They

@@ -3,11 +3,11 @@
 #include <QJsonArray>
 #include <QMetaMethod>
 
+#include "platform/Endian.h"
+#include "platform/Ipv4.h"
 #include "tyx/TyxBox.h"
 #include "tyx/TyxCommands.h"
 #include "tyx/TyxReports.h"
-#include "platform/Endian.h"
-#include "platform/Ipv4.h"
 
 namespace vela {
 
@@ -113,6 +113,7 @@ QString TTyxBoxEvent::KindName(TTyxEventKind Kind) {
     case TTyxEventKind::SettingsChanged: return QStringLiteral("changed");
     case TTyxEventKind::CommandSent: return QStringLiteral("command");
     case TTyxEventKind::Malformed: return QStringLiteral("malformed");
+    case TTyxEventKind::NotTaken: return QStringLiteral("not-taken");
   }
   return QStringLiteral("??");
 }
@@ -140,6 +141,8 @@ QString TTyxBoxEvent::Text() const {
           .arg(HasBox ? box : QStringLiteral("the status group"), Detail);
     case TTyxEventKind::Malformed:
       return QStringLiteral("malformed %1 datagram%2 (first: %3)").arg(Count).arg(Count == 1 ? "" : "s", Detail);
+    case TTyxEventKind::NotTaken:
+      return QStringLiteral("not taken ") + box + QStringLiteral(": the box did not take ") + Detail;
   }
   return KindName(Kind);
 }
@@ -172,7 +175,7 @@ QJsonObject TTyxBoxEvent::ToJson() const {
   } else if (Kind == TTyxEventKind::Malformed) {
     o.insert(QStringLiteral("count"), Count);
     o.insert(QStringLiteral("detail"), Detail);
-  } else if (Kind == TTyxEventKind::Replaced) {
+  } else if (Kind == TTyxEventKind::Replaced || Kind == TTyxEventKind::NotTaken) {
     o.insert(QStringLiteral("detail"), Detail);
   }
   return o;

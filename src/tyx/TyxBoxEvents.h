@@ -34,6 +34,7 @@ enum class TTyxEventKind : uint8_t {
   SettingsChanged,  // a report changed the box's settings
   CommandSent,      // a command packet left for a box
   Malformed,        // datagrams that are neither reports, announcements nor commands
+  NotTaken,         // a box's reports kept the old value of a field it was asked to change
 };
 
 struct TTyxBoxEvent {
@@ -46,7 +47,8 @@ struct TTyxBoxEvent {
   uint32_t Ip = 0;
   QString Name;
   bool WanBox = false;
-  // SettingsChanged: the fields; CommandSent for a port setup: the fields it asks for.
+  // SettingsChanged: the fields; CommandSent for a port setup: the fields it
+  // asks for; NotTaken: the field, Old what the box kept, New what was asked.
   TTyxFieldChanges Changes;
   // CommandSent: the command code.
   uint16_t Code = 0;
@@ -55,7 +57,7 @@ struct TTyxBoxEvent {
   // Malformed: datagrams since the last report of them.
   int Count = 0;
 
-  // "found", "replaced", "silent", "back", "restarted", "changed", "command", "malformed".
+  // "found", "replaced", "silent", "back", "restarted", "changed", "command", "malformed", "not-taken".
   static QString KindName(TTyxEventKind Kind);
   // TYX8 "Rack 3" 02:56:4C:80:00:02 127.0.0.12
   QString BoxText() const;

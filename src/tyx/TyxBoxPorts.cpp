@@ -283,7 +283,9 @@ bool TTyxBox::SendSetup() {
   pending.reserve(fTyxPorts.size());
   for (const TTyxPort& port : fTyxPorts) pending.push_back(port.NewSetup);
   const std::optional<QByteArray> packet = BuildPortSetupCommand(fBoxKind, fBoxMac, pending);
-  return packet && SendPacket(*packet);
+  if (!packet || !SendPacket(*packet)) return false;
+  fEditWatch.Sent(*packet, TTyxBoxSettings::Confirmed(*this), TTyxBoxSettings::Pending(*this));
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "tyx/TyxBox.h"
 #include "platform/CodePages.h"
 #include "platform/Ipv4.h"
+#include "tyx/TyxBox.h"
 
 namespace vela {
 
@@ -170,6 +170,45 @@ TTyxFieldChanges DiffSettings(const TTyxBoxSettings& Old, const TTyxBoxSettings&
     DiffPortSetup(static_cast<int>(i), before, oldFirmware, after, newFirmware, out);
   }
   return out;
+}
+
+namespace {
+
+// "port2.universe" -> port 1 and "universe"; -1 for a box field.
+int SplitPortField(const QString& Field, QString& Name) {
+  Name = Field;
+  if (!Field.startsWith(QLatin1String("port"))) return -1;
+  const qsizetype dot = Field.indexOf(QLatin1Char('.'));
+  bool ok = false;
+  const int port = Field.mid(4, dot - 4).toInt(&ok) - 1;
+  if (dot < 0 || !ok || port < 0) return -1;
+  Name = Field.mid(dot + 1);
+  return port;
+}
+
+const TOnePortSetup* PortOf(const TTyxBoxSettings& Settings, int Port) {
+  return Port >= 0 && Port < static_cast<int>(Settings.Ports.size()) ? &Settings.Ports[static_cast<size_t>(Port)]
+                                                                     : nullptr;
+}
+
+}  // namespace
+
+QString SettingsFieldText(const TTyxBoxSettings& Settings, const QString& Field) {
+  QString name;
+  const int port = SplitPortField(Field, name);
+  if (port < 0) return BoxFieldText(Settings, Field);
+  const TOnePortSetup* setup = PortOf(Settings, port);
+  return setup ? ChangeText(*setup, name, FirmVersion(Settings.Firmware)) : QString();
+}
+
+bool FieldDiffers(const TTyxBoxSettings& A, const TTyxBoxSettings& B, const QString& Field) {
+  QString name;
+  const int port = SplitPortField(Field, name);
+  if (port < 0) return BoxFieldText(A, Field) != BoxFieldText(B, Field);
+  const TOnePortSetup* a = PortOf(A, port);
+  const TOnePortSetup* b = PortOf(B, port);
+  if (!a || !b) return a != b;
+  return PortFieldDiffers(*a, *b, name);
 }
 
 QString ChangesText(const TTyxFieldChanges& Changes) {

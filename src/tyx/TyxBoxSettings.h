@@ -87,6 +87,15 @@ QString BoxFieldText(const TTyxBoxSettings& Settings, const QString& Field);
 // compared with an empty record.
 TTyxFieldChanges DiffSettings(const TTyxBoxSettings& Old, const TTyxBoxSettings& New);
 
+// The text of any field of DiffSettings ("name", "port2.universe") as its
+// changes carry it; empty for an unknown field or a port the box lacks.
+QString SettingsFieldText(const TTyxBoxSettings& Settings, const QString& Field);
+
+// Whether the values stored behind a field of DiffSettings differ (a port
+// field compares the record's own fields, whatever its protocol makes of
+// them in the list); a port only one side has differs.
+bool FieldDiffers(const TTyxBoxSettings& A, const TTyxBoxSettings& B, const QString& Field);
+
 // "port1.universe 4 -> 6, name "A" -> "B"".
 QString ChangesText(const TTyxFieldChanges& Changes);
 

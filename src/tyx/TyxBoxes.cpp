@@ -5,8 +5,8 @@
 
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
-#include "tyx/TyxReports.h"
 #include "framework/ObjectMenus.h"
+#include "tyx/TyxReports.h"
 
 namespace vela {
 
@@ -266,6 +266,13 @@ TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram
     if (before) {
       TTyxBoxEvent event = TTyxBoxEvents::Make(TTyxEventKind::SettingsChanged, full);
       event.Changes = DiffSettings(*before, TTyxBoxSettings::Confirmed(*full));
+      fEvents->Emit(event);
+    }
+    for (const TTyxNotTaken& notTaken : full->TakeNewlyNotTaken()) {
+      if (!fEvents->Wanted()) continue;
+      TTyxBoxEvent event = TTyxBoxEvents::Make(TTyxEventKind::NotTaken, full);
+      event.Changes = {{notTaken.Field, notTaken.Still, notTaken.Wanted}};
+      event.Detail = NotTakenText(notTaken, true);
       fEvents->Emit(event);
     }
   }

@@ -6,6 +6,7 @@
 #include "tyx/TyxBox.h"
 #include "tyx/TyxBoxSettings.h"
 #include "tyx/TyxBoxes.h"
+#include "tyx/TyxEditWatch.h"
 
 namespace vela {
 
@@ -44,6 +45,26 @@ QString Others(const QStringList& Titles, qsizetype Self) {
   return others.join(QStringLiteral(", "));
 }
 
+// The cell that shows a field of TTyxBoxSettings, as a field kind and id.
+bool FieldCell(const QString& Field, TSFieldKind& FK, uint32_t& ID) {
+  const int port = FieldPort(Field);
+  const QString name = FieldWithoutPort(Field);
+  const auto p = static_cast<uint32_t>(port);
+  if (port < 0) {
+    if (name == QLatin1String("name")) return FK = FK_Text, ID = TYF_Name, true;
+    if (name == QLatin1String("leds")) return FK = FK_Bool, ID = TYF_Leds, true;
+    return false;
+  }
+  if (name == QLatin1String("mode")) return FK = FK_ByteKind, ID = TYF_PortMode + p, true;
+  if (name == QLatin1String("protocol")) return FK = FK_ByteKind, ID = TYF_PortProtocol + p, true;
+  if (name == QLatin1String("subnet")) return FK = FK_Word, ID = TYF_PortSubNet + p, true;
+  if (name == QLatin1String("universe")) return FK = FK_Word, ID = TYF_PortUniverse + p, true;
+  if (name == QLatin1String("size")) return FK = FK_Word, ID = TYF_PortSize + p, true;
+  if (name == QLatin1String("timeout")) return FK = FK_Byte, ID = TYF_PortTimeout + p, true;
+  if (name == QLatin1String("offset")) return FK = FK_Bool, ID = TYF_PortOffsetMode + p, true;
+  return false;
+}
+
 }  // namespace
 
 QString TTyxProblems::CountText() const {
@@ -75,6 +96,7 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
   std::map<QString, std::vector<TCustomTyxBox*>> names;
   std::vector<QString> nameOrder;
   std::vector<TCustomTyxBox*> unnamed;
+  std::vector<TTyxBox*> notTaken;
 
   for (int b = 0; b < Boxes.BoxCount(); ++b) {
     TCustomTyxBox* box = Boxes.BoxAt(b);
@@ -99,6 +121,7 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
     }
     if (!full) continue;
     auto* tyx = static_cast<TTyxBox*>(box);
+    if (!tyx->EditWatch().NotTaken().empty()) notTaken.push_back(tyx);
     for (int p = 0; p < tyx->NumPorts(); ++p) {
       if (tyx->PortMode(p) != P_Dmx_In || tyx->PortProtocol(p) == tyxp_none) continue;
       // A subnet left over from another protocol does not tell two inputs apart.
@@ -159,6 +182,19 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
     for (qsizetype i = 0; i < macs.size(); ++i)
       Note(group[static_cast<size_t>(i)], FK_Text, TYF_Name,
            QStringLiteral("The box %1 has the same name").arg(Others(macs, i)));
+  }
+
+  for (TTyxBox* box : notTaken) {
+    for (const TTyxNotTaken& n : box->EditWatch().NotTaken()) {
+      const int port = FieldPort(n.Field);
+      const QString who = port < 0 ? BoxTitle(*box) : PortTitle(*box, port);
+      fProblems.push_back(
+          {TTyxProblemKind::NotTaken, QStringLiteral("%1 did not take %2").arg(who, NotTakenText(n, false))});
+      TSFieldKind fk = FK_Undefined;
+      uint32_t id = 0;
+      if (FieldCell(n.Field, fk, id))
+        Note(box, fk, id, QStringLiteral("%1 did not take %2").arg(BoxTitle(*box), NotTakenText(n, false)));
+    }
   }
 
   bool changed = oldProblems.size() != fProblems.size() || oldNotes != fNotes;

@@ -6,7 +6,9 @@
 //    and universe cells;
 //  - two or more boxes with one IP address: their IP cells;
 //  - a box without a name, and boxes whose names are the same (whatever the
-//    case): their name cells.
+//    case): their name cells;
+//  - a change the box did not take (its reports kept the old value after the
+//    command went out twice): the cell of that field.
 // Each marked cell carries a note that names the other party. A cell is a
 // box's field (kind and id), so the box list and the Ports view, whose cells
 // are the boxes' own fields, mark the same cells.
@@ -25,7 +27,7 @@ namespace vela {
 class TTyxBoxes;
 class TVelaObject;
 
-enum class TTyxProblemKind { SharedUniverse, SharedIp, NoName, SharedName };
+enum class TTyxProblemKind { SharedUniverse, SharedIp, NoName, SharedName, NotTaken };
 
 struct TTyxProblem {
   TTyxProblemKind Kind;

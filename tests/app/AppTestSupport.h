@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "app/MainOptions.h"
+#include "app/RoutingStore.h"
 #include "common/LoopbackNet.h"
 
 namespace vela::testing {
@@ -20,6 +21,8 @@ inline TMainWindowOptions LoopbackOptions() {
   // Never the user's own settings.
   options.SettingsFile = QDir::temp().filePath(QStringLiteral("vela-test-%1.ini").arg(options.Net.StatusPort));
   QFile::remove(options.SettingsFile);
+  // The DMX routing kept beside it, from a run of an earlier test on that port.
+  QFile::remove(TRoutingStore::FileFor(options.SettingsFile));
   return options;
 }
 

@@ -10,16 +10,20 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "SimulatedNetwork.h"
 #include "app/BrowserForm.h"
+#include "app/LogDock.h"
+#include "app/RoutingStore.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/ObjectDragData.h"
 #include "browser/OnePropFrame.h"
@@ -30,9 +34,9 @@
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "dmx/DmxSources.h"
+#include "platform/Storage.h"
 #include "pool/VelaPoolPackets.h"
 #include "pool/VelaProtocol.h"
-#include "platform/Storage.h"
 
 namespace vela::testing {
 namespace {
@@ -313,6 +317,95 @@ TEST_F(RelayExplorer, APoolBlockDroppedOnTheWanBoxsInBlockIsRelayedWhileTheOutpu
   received.clear();
   QTest::qWait(600);
   EXPECT_EQ(received.count(), 0);
+}
+
+TEST_F(RelayExplorer, TheRoutingComesBackAtTheNextStart) {
+  // Box 0 feeds the pool's group 3, universe 5 (stored 4) on its DMX input.
+  fConfig.PoolInputs = true;
+  StartExplorer();
+  for (TOnePortSetup& port : Sim().Box(0).Ports)
+    if (port.Direction == P_Dmx_In) port.SubNet = 3, port.Universe = 4;
+  TDmxBlock* heard = ListenToBox0();
+  ASSERT_EQ(heard->NetGroup(), 3);
+  ASSERT_EQ(heard->NetUniverse(), 4);
+  ASSERT_TRUE(WaitUntil([&] { return heard->Levels() == fHeardLevels(); })) << "the pool hears box 0";
+  TTyxBox* wan = BoxOf(1);
+  OpenRow(wan);
+  OpenRow(wan->InBlocks());
+  DragRowOnto(heard, wan->InBlocks()->Block(0), QStringLiteral("Fetch Reference"));
+  ASSERT_EQ(wan->InBlocks()->Block(0)->SingleSource(), heard);
+  ClickCheckBox(Field(ClickRow(fPool), QStringLiteral("Output Enabled")));
+  ASSERT_TRUE(fPool->OutputEnabled());
+
+  // Quit, and start again with the same settings folder: nobody touches anything.
+  const QString routingFile = TRoutingStore::FileFor(fOptions.SettingsFile);
+  fExplorer = nullptr;
+  Window().close();
+  NextRun();
+  EXPECT_EQ(QFileInfo(routingFile).dir(), QFileInfo(fOptions.SettingsFile).dir()) << "beside the settings";
+  ASSERT_TRUE(QFile::exists(routingFile));
+  QSignalSpy received(&Sim(), &boxsim::TBoxSimulator::PoolPacketReceived);
+  ASSERT_TRUE(WaitUntil([&] { return received.count() > 0; }, 5000)) << "the WAN box hears the universe again";
+  EXPECT_EQ(received.at(0).at(0).toInt(), 1) << "only the WAN box";
+  fPool = Boxes().PoolProtocol();
+  wan = BoxOf(1);
+  TDmxBlock* block = wan->InBlocks()->Block(0);
+  heard = fPool->OutBlocks()->Block(0);
+  EXPECT_TRUE(heard->Enabled());
+  EXPECT_EQ(heard->NetGroup(), 3);
+  EXPECT_EQ(heard->NetUniverse(), 4);
+  EXPECT_EQ(block->SingleSource(), heard);
+  EXPECT_TRUE(WaitUntil([&] { return block->Levels() == fHeardLevels(); }));
+
+  // The explorer shows the source under the WAN box's block.
+  fExplorer = Window().OpenObjectExplorer();
+  ASSERT_NE(fExplorer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(fExplorer));
+  fTree = fExplorer->VelaBrowser1->TreeView();
+  OpenRow(wan);
+  OpenRow(wan->InBlocks());
+  OpenRow(block);
+  const QModelIndex sources = OpenRow(block->ACNDevs());
+  ASSERT_TRUE(sources.isValid());
+  ASSERT_EQ(fTree->model()->rowCount(sources), 1);
+  EXPECT_EQ(fTree->model()->index(0, 0, sources).data().toString(), "SourceRef: " + heard->Name());
+  const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    fTree->scrollTo(sources);
+    QTest::qWait(200);
+    EXPECT_TRUE(fExplorer->grab().save(QDir(dir).filePath(QStringLiteral("routing-restart.png"))));
+  }
+}
+
+TEST_F(RelayExplorer, ADamagedRoutingFileIsKeptAsideAndSaidOnce) {
+  // Garbage where the routing file should be: the program starts all the same.
+  const QString settings = QDir::temp().filePath(QStringLiteral("vela-damaged-%1.ini").arg(FreeUdpPort()));
+  const QString routingFile = TRoutingStore::FileFor(settings);
+  OnOptions = [&](TMainWindowOptions& Options) {
+    Options.SettingsFile = settings;
+    QFile file(routingFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("VELAROUT and then garbage"));
+  };
+  StartWindowOnly(false);
+  const QStringList aside =
+      QFileInfo(routingFile)
+          .dir()
+          .entryList({QFileInfo(routingFile).fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(Window().LogDock1->Lines().filter(QStringLiteral("could not be read")).size(), 1);
+  EXPECT_EQ(Window().statusBar()->currentMessage(),
+            QStringLiteral("Routing file damaged, kept aside: starting without routing"));
+  const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    Window().LogDock1->show();
+    QTest::qWait(200);
+    EXPECT_TRUE(Window().grab().save(QDir(dir).filePath(QStringLiteral("routing-damaged.png"))));
+  }
+  fWindow.reset();
+  for (const QString& name : aside) QFile::remove(QFileInfo(routingFile).dir().filePath(name));
+  QFile::remove(routingFile);
+  QFile::remove(settings);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "cli/CliSession.h"
 #include "cli/StopRequest.h"
 #include "dmx/DeviceClock.h"
-#include "tyx/TyxCommands.h"
 #include "platform/Ipv4.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela::cli::testing {
 namespace {
@@ -123,8 +123,60 @@ TEST_F(VelaCtlSetTest, ABoxThatDoesNotConfirmGivesThree) {
   EXPECT_EQ(run.Rc, kExitUnconfirmed) << run.Out.toStdString() << run.Err.toStdString();
   EXPECT_TRUE(run.Err.contains(QStringLiteral("did not confirm within 0.3 s: port1.universe 3 -> 7")))
       << run.Err.toStdString();
-  EXPECT_EQ(CommandCount(TC_PortSetup2), 1);
+  // Giving up, it sends the same setup once more: the first may have been lost.
+  EXPECT_TRUE(WaitUntil([&] { return CommandCount(TC_PortSetup2) == 2; }, 1000)) << CommandCount(TC_PortSetup2);
+  ASSERT_EQ(Commands.size(), 2u);
+  EXPECT_EQ(Commands[1], Commands[0]);
 }
+
+// 20 universe edits against a box that drops half the commands it receives,
+// or refuses every universe: each ends confirmed (exit 0, the box holds the
+// value) or said (exit 3), never 0 with the old value.
+struct TLossyCase {
+  const char* Name;
+  int DropPercent;
+  bool RefuseUniverse;
+};
+
+class VelaCtlLossy : public VelaCtlTest, public ::testing::WithParamInterface<TLossyCase> {};
+
+TEST_P(VelaCtlLossy, EverySetEndsConfirmedOrSaid) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  fConfig.DropCommandsPercent = GetParam().DropPercent;
+  if (GetParam().RefuseUniverse) fConfig.RefusedFields = {QStringLiteral("universe")};
+  ASSERT_TRUE(StartSim({E_Tyx2_10}, 1, 100));
+  int confirmed = 0, said = 0;
+  for (int i = 0; i < 20; ++i) {
+    const int before = SimBox(0).Ports[0].Universe;
+    const int wanted = 1 + i % 2 == before ? 3 : 1 + i % 2;  // stored universe, shown one higher
+    const size_t sent = Commands.size();
+    const TRun run = Run({"set", MacOf(0), "port1.mode=DMX Out", "port1.protocol=VelaNet DMX Pool",
+                          QStringLiteral("port1.universe=%1").arg(wanted + 1)});
+    SCOPED_TRACE(run.Out.toStdString() + run.Err.toStdString());
+    ASSERT_TRUE(run.Rc == kExitOk || run.Rc == kExitUnconfirmed);
+    if (run.Rc == kExitOk) {
+      ++confirmed;
+      EXPECT_EQ(SimBox(0).Ports[0].Universe, wanted);
+      continue;
+    }
+    ++said;
+    EXPECT_TRUE(WaitUntil([&] { return Commands.size() >= sent + 2; }, 1000)) << "the setup went out only once";
+    if (GetParam().RefuseUniverse) {
+      EXPECT_TRUE(run.Err.contains(
+          QStringLiteral("did not take port1.universe %1 (still %2)").arg(wanted + 1).arg(before + 1)));
+      EXPECT_EQ(SimBox(0).Ports[0].Universe, before);
+    }
+  }
+  if (GetParam().RefuseUniverse) {
+    EXPECT_EQ(said, 20);
+  } else {
+    EXPECT_GT(confirmed, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, VelaCtlLossy,
+                         ::testing::Values(TLossyCase{"DropsHalf", 50, false}, TLossyCase{"RefusesUniverse", 0, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(VelaCtlTest, ABackupRestoredOntoAnotherBoxMakesItsSettingsEqual) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());

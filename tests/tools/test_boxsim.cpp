@@ -31,8 +31,9 @@ class BoxSimulatorTest : public ::testing::Test {
  protected:
   // Free ports of their own, so parallel tests and a tool on the real ports never meet.
   ::testing::AssertionResult Start(std::vector<TTyxKind> kinds, int boxes, int intervalMs = 60'000,
-                                   double malformedRate = 0) {
+                                   double malformedRate = 0, int dropPercent = 0) {
     TBoxSimConfig config;
+    config.DropCommandsPercent = dropPercent;
     config.Kinds = std::move(kinds);
     config.Boxes = boxes;
     config.IntervalMs = intervalMs;
@@ -204,6 +205,34 @@ TEST_F(BoxSimulatorTest, NewIpSettingsRestartTheBoxSilently) {
   EXPECT_EQ(report->DefaultMask, 0xFFFF0000u);
   EXPECT_EQ(report->UseDHCP, 2);
   EXPECT_FALSE(report->NeedReboot);
+}
+
+TEST_F(BoxSimulatorTest, DroppedCommandsAreThatShareOfTheCommandsAndNeverPolls) {
+  ASSERT_TRUE(Start({E_Tyx2_10}, 1, 60'000, 0, 50));
+  const QString dropped = QStringLiteral("-> dropped (--drop-commands)");
+  QStringList outcomes;
+  for (int i = 0; i < 60; ++i) {
+    const QString line = SendToBox(0, BuildSetNameCommand(Sim().Box(0).Mac(), QStringLiteral("Name %1").arg(i)));
+    ASSERT_FALSE(line.isEmpty());
+    outcomes << (line.endsWith(dropped) ? QStringLiteral("d") : QStringLiteral("a"));
+    // The box shows the last name it took.
+    if (!line.endsWith(dropped)) {
+      EXPECT_EQ(Sim().Box(0).Name, QStringLiteral("Name %1").arg(i));
+    }
+  }
+  const auto drops = outcomes.count(QStringLiteral("d"));
+  EXPECT_GE(drops, 18) << outcomes.join(QString()).toStdString();
+  EXPECT_LE(drops, 42) << outcomes.join(QString()).toStdString();
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(Poll(0));  // polls always answered
+
+  // The same seed drops the same commands.
+  ASSERT_TRUE(Start({E_Tyx2_10}, 1, 60'000, 0, 50));
+  QStringList again;
+  for (int i = 0; i < 60; ++i)
+    again << (SendToBox(0, BuildSetNameCommand(Sim().Box(0).Mac(), QStringLiteral("N"))).endsWith(dropped)
+                  ? QStringLiteral("d")
+                  : QStringLiteral("a"));
+  EXPECT_EQ(again, outcomes);
 }
 
 TEST_F(BoxSimulatorTest, MalformedDatagramsGoOutWithTheReportsAtTheRate) {

@@ -45,6 +45,15 @@ TEST(BoxSimOptions, EveryOptionIsTaken) {
   EXPECT_EQ(options.DurationS, 2);
 }
 
+TEST(BoxSimOptions, DroppedCommandsAndRefusedFieldsAreTaken) {
+  EXPECT_EQ(Parse({}).Config.DropCommandsPercent, 0);
+  EXPECT_TRUE(Parse({}).Config.RefusedFields.isEmpty());
+  const TBoxSimOptions options = Parse({"--drop-commands", "50", "--refuse", "universe", "--refuse", "Name"});
+  ASSERT_EQ(options.Error, QString());
+  EXPECT_EQ(options.Config.DropCommandsPercent, 50);
+  EXPECT_EQ(options.Config.RefusedFields, (QStringList{"universe", "name"}));
+}
+
 TEST(BoxSimOptions, HelpIsShownNotRun) {
   const TBoxSimOptions options = Parse({"--help"});
   EXPECT_TRUE(options.ShowHelp);
@@ -83,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Values, BoxSimRefusal,
                                            TRefusal{{"--kinds", "tyx2,tyx9"}, "--kinds takes"},
                                            TRefusal{{"--malformed-rate", "2"}, "between 0 and 1"},
                                            TRefusal{{"--malformed-rate", "often"}, "between 0 and 1"},
+                                           TRefusal{{"--drop-commands", "101"}, "--drop-commands takes"},
+                                           TRefusal{{"--refuse", "colour"}, "no field \"colour\" to refuse"},
                                            TRefusal{{"--nope"}, "nope"}, TRefusal{{"extra"}, "unexpected argument"}));
 
 TEST(BoxSimOptions, ANonLoopbackAddressEndsTheProgramWithUsageExitBeforeBinding) {

@@ -174,6 +174,26 @@ TEST(SimBox, ARecordTheFirmwareCannotTakeKeepsThatPortsSetup) {
   EXPECT_EQ(box.Ports[1], old1);
 }
 
+TEST(SimBox, ARefusedFieldKeepsItsValueAndTheRestIsTaken) {
+  TSimBox box = Make(E_Tyx2_10);
+  box.RefusedFields = {QStringLiteral("universe"), QStringLiteral("name"), QStringLiteral("leds")};
+  const auto before = box.Ports;
+  auto ports = ArtNetPorts(2);
+  EXPECT_EQ(box.Apply(Command(*BuildPortSetupCommand(E_Tyx2_10, box.Mac(), ports)), 0).Text,
+            QStringLiteral("applied but for universe, name, leds"));
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(box.Ports[i].Universe, before[i].Universe);
+    ports[i].Universe = before[i].Universe;
+    EXPECT_EQ(box.Ports[i], ports[i]);  // everything else taken
+  }
+  const QString name = box.Name;
+  EXPECT_EQ(box.Apply(Command(BuildSetNameCommand(box.Mac(), QStringLiteral("New"))), 0).Text,
+            QStringLiteral("ignored: refusing changes of the name"));
+  EXPECT_EQ(box.Name, name);
+  box.Apply(Command(BuildLedsCommand(box.Mac(), false)), 0);
+  EXPECT_EQ(box.LedsLevel, 255);
+}
+
 TEST(SimBox, RestartTakesPendingChangesAndConfiguresAnUninitialisedBox) {
   TSimBox box = Make(E_Tyx2_100_Uninitialized);
   box.Apply(Command(BuildSetIpCommand(box.Mac(), 0x7F000014, 0xFF000000, 0)), 0);

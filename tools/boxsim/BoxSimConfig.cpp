@@ -1,6 +1,7 @@
 #include "boxsim/BoxSimConfig.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace boxsim {
 
@@ -56,6 +57,13 @@ std::optional<QString> ValidateConfig(const TBoxSimConfig& config) {
   if (config.StatusPort == 0 || config.AnnouncePort == 0 || config.PoolPort == 0)
     return QStringLiteral("ports must not be 0");
   if (config.PoolIntervalMs < 10) return QStringLiteral("the DMX pool interval must be at least 10 ms");
+  if (config.DropCommandsPercent < 0 || config.DropCommandsPercent > 100)
+    return QStringLiteral("the share of dropped commands must lie between 0 and 100");
+  for (const QString& field : config.RefusedFields) {
+    const auto known = std::find_if(std::begin(kSimRefusableFields), std::end(kSimRefusableFields),
+                                    [&](const char* name) { return field == QLatin1String(name); });
+    if (known == std::end(kSimRefusableFields)) return QStringLiteral("no field \"%1\" to refuse").arg(field);
+  }
   return std::nullopt;
 }
 

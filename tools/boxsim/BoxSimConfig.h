@@ -4,12 +4,13 @@
 // that keep every address the simulator binds or sends to inside 127.0.0.0/8.
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "tyx/TyxProtocol.h"
 #include "pool/VelaPoolPackets.h"
+#include "tyx/TyxProtocol.h"
 
 namespace boxsim {
 
@@ -31,7 +32,17 @@ struct TBoxSimConfig {
   // group 0, universe = the box's index + 1.
   bool PoolInputs = false;
   int PoolIntervalMs = 100;  // between two multicasts of a DMX input on the pool
+  // Share of the received commands (not polls) a box drops, as on a lossy
+  // network: 0 to 100, drawn from the seed.
+  int DropCommandsPercent = 0;
+  // Fields the boxes do not change whatever a command asks (kSimRefusableFields).
+  QStringList RefusedFields;
 };
+
+// What --refuse takes: the port fields (for every port) and the box's name,
+// LEDs and web flag, named as the command-line companion names them.
+inline constexpr const char* kSimRefusableFields[] = {"mode", "protocol",    "subnet", "universe", "offset", "timeout",
+                                                      "size", "termination", "name",   "leds",     "web"};
 
 constexpr int kMaxBoxes = 1000;
 

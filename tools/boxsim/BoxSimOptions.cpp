@@ -79,6 +79,15 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
        QStringLiteral("Time between two multicasts of a DMX input on the pool (default %1).")
            .arg(config.PoolIntervalMs),
        QStringLiteral("ms")},
+      {QStringLiteral("drop-commands"),
+       QStringLiteral("Share of the received commands (polls aside) the boxes drop unseen, from 0 to 100 percent "
+                      "(default 0); which ones follows --seed."),
+       QStringLiteral("percent")},
+      {QStringLiteral("refuse"),
+       QStringLiteral("The boxes ignore changes of this field and report the old value; may be given more than once: "
+                      "mode, protocol, subnet, universe, offset, timeout, size, termination (every port), name, "
+                      "leds, web."),
+       QStringLiteral("field")},
       {QStringLiteral("log"), QStringLiteral("Write the log to this file instead of standard output."),
        QStringLiteral("file")},
       {QStringLiteral("seed"),
@@ -103,14 +112,15 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   }
 
   long long boxes = config.Boxes, interval = config.IntervalMs, restart = config.RestartMs, seed = config.Seed,
-            duration = 0, poolInterval = config.PoolIntervalMs;
+            duration = 0, poolInterval = config.PoolIntervalMs, drop = config.DropCommandsPercent;
   QString& error = options.Error;
   if (!ReadInt(parser, QStringLiteral("boxes"), 1, kMaxBoxes, boxes, error) ||
       !ReadInt(parser, QStringLiteral("interval-ms"), 10, 3'600'000, interval, error) ||
       !ReadInt(parser, QStringLiteral("restart-ms"), 0, 600'000, restart, error) ||
       !ReadInt(parser, QStringLiteral("seed"), 0, std::numeric_limits<uint32_t>::max(), seed, error) ||
       !ReadInt(parser, QStringLiteral("duration-s"), 0, 86'400 * 365, duration, error) ||
-      !ReadInt(parser, QStringLiteral("pool-interval-ms"), 10, 3'600'000, poolInterval, error)) {
+      !ReadInt(parser, QStringLiteral("pool-interval-ms"), 10, 3'600'000, poolInterval, error) ||
+      !ReadInt(parser, QStringLiteral("drop-commands"), 0, 100, drop, error)) {
     return options;
   }
   config.Boxes = static_cast<int>(boxes);
@@ -120,6 +130,9 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   options.DurationS = static_cast<int>(duration);
   config.PoolIntervalMs = static_cast<int>(poolInterval);
   config.PoolInputs = parser.isSet(QStringLiteral("pool-inputs"));
+  config.DropCommandsPercent = static_cast<int>(drop);
+  for (const QString& field : parser.values(QStringLiteral("refuse")))
+    config.RefusedFields << field.trimmed().toLower();
 
   if (parser.isSet(QStringLiteral("kinds"))) {
     const auto kinds = ParseKindList(parser.value(QStringLiteral("kinds")));

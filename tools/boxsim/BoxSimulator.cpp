@@ -5,9 +5,9 @@
 #include "boxsim/CommandText.h"
 #include "boxsim/Malformed.h"
 #include "boxsim/SimBoxFactory.h"
+#include "pool/VelaPoolPackets.h"
 #include "tyx/TyxCommands.h"
 #include "tyx/TyxReports.h"
-#include "pool/VelaPoolPackets.h"
 
 namespace boxsim {
 
@@ -40,7 +40,8 @@ TBoxSimulator::TBoxSimulator(const TBoxSimConfig& config, TSimLog& log, QObject*
       fLog(log),
       fStatusGroup(QString::fromLatin1(kTyxStatusGroup)),
       fAnnounceGroup(QString::fromLatin1(kTyxAnnounceGroup)),
-      fRng(config.Seed) {}
+      fRng(config.Seed),
+      fDropRng(config.Seed) {}
 
 TBoxSimulator::~TBoxSimulator() { Stop(); }
 
@@ -57,6 +58,7 @@ bool TBoxSimulator::Start() {
     TNode node;
     node.Box =
         std::make_unique<TSimBox>(MakeSimBox(BoxKind(fConfig, i), i, BoxAddress(fConfig, i).toIPv4Address(), boxRng));
+    node.Box->RefusedFields = fConfig.RefusedFields;
     if (fConfig.PoolInputs && !node.Box->Ports.empty()) {
       TOnePortSetup& port = node.Box->Ports[0];
       port.Direction = P_Dmx_In;
@@ -343,6 +345,11 @@ void TBoxSimulator::HandleForBox(int index, const QNetworkDatagram& datagram, bo
   }
   if (command->Mac != box.Mac()) {
     LogCommand(index, datagram, multicast, QStringLiteral("ignored: the MAC is not this box's"));
+    return;
+  }
+  if (fConfig.DropCommandsPercent > 0 &&
+      std::uniform_int_distribution<int>(0, 99)(fDropRng) < fConfig.DropCommandsPercent) {
+    LogCommand(index, datagram, multicast, QStringLiteral("dropped (--drop-commands)"));
     return;
   }
   const TCommandOutcome outcome = box.Apply(*command, fConfig.RestartMs);

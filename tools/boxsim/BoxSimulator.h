@@ -45,6 +45,10 @@ class TBoxSimulator : public QObject {
   const TBoxSimConfig& Config() const { return fConfig; }
   int BoxCount() const { return static_cast<int>(fNodes.size()); }
   const TSimBox& Box(int index) const { return *fNodes.at(static_cast<size_t>(index)).Box; }
+  // Changed while running: a box of a test that begins to refuse a field.
+  TSimBox& Box(int index) { return *fNodes.at(static_cast<size_t>(index)).Box; }
+  // A network that begins to lose commands while running.
+  void SetDropCommandsPercent(int Percent) { fConfig.DropCommandsPercent = Percent; }
   int FindBox(const vela::TEmac& mac) const;  // -1 when no box has it
 
  signals:
@@ -101,6 +105,7 @@ class TBoxSimulator : public QObject {
   std::unique_ptr<QTimer> fPoolTimer;
   bool fMulticastJoined = false;
   std::mt19937 fRng;
+  std::mt19937 fDropRng;  // apart from fRng, so dropping leaves the malformed datagrams as they were
 };
 
 }  // namespace boxsim

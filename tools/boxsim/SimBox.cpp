@@ -3,8 +3,8 @@
 #include <QHostAddress>
 #include <QStringList>
 
-#include "tyx/TyxReports.h"
 #include "platform/Endian.h"
+#include "tyx/TyxReports.h"
 
 namespace boxsim {
 
@@ -32,6 +32,21 @@ QString RecordProblem(const TOnePortSetup& setup) {
   if (setup.EProtocol >= tyxp_notdefined) return QStringLiteral("unknown protocol %1").arg(setup.EProtocol);
   if (setup.DSize > 512) return QStringLiteral("%1 channels is more than 512").arg(setup.DSize);
   return {};
+}
+
+// The record the box keeps: the new one, but the refused fields as they were.
+TOnePortSetup KeepRefused(const TOnePortSetup& Old, TOnePortSetup New, const QStringList& Refused) {
+  for (const QString& field : Refused) {
+    if (field == u"mode") New.Direction = Old.Direction;
+    if (field == u"protocol") New.EProtocol = Old.EProtocol;
+    if (field == u"subnet") New.SubNet = Old.SubNet;
+    if (field == u"universe") New.Universe = Old.Universe;
+    if (field == u"offset") New.fUniverseIsChannel = Old.fUniverseIsChannel;
+    if (field == u"timeout") New.Timeout = Old.Timeout;
+    if (field == u"size") New.DSize = Old.DSize;
+    if (field == u"termination") New.Termination = Old.Termination;
+  }
+  return New;
 }
 
 }  // namespace
@@ -73,16 +88,19 @@ TCommandOutcome TSimBox::Apply(const TTyxCommandPacket& command, int restartMs) 
     case TC_PortSetup8: return ApplyPortSetup(command);
     case TC_SetName:
       if (data.isEmpty()) return Ignored(QStringLiteral("no name field"));
+      if (RefusedFields.contains(u"name")) return Ignored(QStringLiteral("refusing changes of the name"));
       Name = ReadNameField(BytesOf(data));
       return Applied();
     case TC_Identify: return Applied(QStringLiteral("identifying: LEDs blink"));
     case TC_SetIp: return ApplySetIp(command, restartMs);
     case TC_Leds:
       if (data.isEmpty()) return Ignored(QStringLiteral("no LED byte"));
+      if (RefusedFields.contains(u"leds")) return Ignored(QStringLiteral("refusing changes of the LEDs"));
       LedsLevel = static_cast<uint8_t>(data[0]);
       return Applied();
     case TC_WebAdmin: {
       if (data.isEmpty()) return Ignored(QStringLiteral("no web administration byte"));
+      if (RefusedFields.contains(u"web")) return Ignored(QStringLiteral("refusing changes of the web flag"));
       const bool disabled = data[0] != 0;
       // The web server starts or stops with the next restart only.
       if (disabled != WebDisabled) NeedReboot = true;
@@ -112,12 +130,15 @@ TCommandOutcome TSimBox::ApplyPortSetup(const TTyxCommandPacket& command) {
         bytes.subspan(static_cast<size_t>(kTyxSetupReservedSize + i * TOnePortSetup::kSize), TOnePortSetup::kSize));
     const QString problem = RecordProblem(record);
     if (problem.isEmpty()) {
-      Ports[static_cast<size_t>(i)] = record;
+      Ports[static_cast<size_t>(i)] = KeepRefused(Ports[static_cast<size_t>(i)], record, RefusedFields);
     } else {
       refused << QStringLiteral("port %1 refused (%2)").arg(i).arg(problem);
     }
   }
-  if (refused.isEmpty()) return Applied();
+  if (refused.isEmpty())
+    return RefusedFields.isEmpty()
+               ? Applied()
+               : Applied(QStringLiteral("applied but for %1").arg(RefusedFields.join(QStringLiteral(", "))));
   return {refused.size() < count, false, QStringLiteral("partly applied: ") + refused.join(QStringLiteral(", "))};
 }
 

@@ -3,6 +3,7 @@
 // sockets here; the simulator carries the datagrams.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,8 @@ class TSimBox {
   uint8_t LedsLevel = 255;
   bool WebDisabled = false;
   bool NeedReboot = false;
+  // Fields whose changes the box ignores (kSimRefusableFields names).
+  QStringList RefusedFields;
 
   // The full status report (type 1 or 101); empty for an uninitialised box.
   // Each one counts up the debug word, so consecutive reports can be told apart.
