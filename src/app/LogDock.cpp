@@ -1,5 +1,6 @@
 #include "app/LogDock.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -53,11 +54,19 @@ void TLogDock::Attach(TTyxBoxes* Boxes) {
   if (Boxes) fConnection = connect(&Boxes->Events(), &TTyxBoxEvents::BoxEvent, this, &TLogDock::AddEvent);
 }
 
-void TLogDock::AddEvent(const TTyxBoxEvent& Event) {
+void TLogDock::AddEvent(const TTyxBoxEvent& Event) { AddStampedLine(Event.Line()); }
+
+void TLogDock::AddLine(const QString& Text) {
+  // Stamped as the events are (TTyxBoxEvent::Line).
+  AddStampedLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ') +
+                 Text);
+}
+
+void TLogDock::AddStampedLine(const QString& Line) {
   // Follow the newest line only when the reader is at the bottom already.
   QScrollBar* bar = fText->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
-  fText->appendPlainText(Event.Line());
+  fText->appendPlainText(Line);
   DropOldestBeyondLimit();
   if (atEnd) bar->setValue(bar->maximum());
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The "Log" dock of the main window: the box manager's events as lines with
-// their time stamps, newest at the bottom, and a "Save…" button that writes
+// The "Log" dock of the main window: the box manager's events (and the
+// program's own troubles) as lines with their time stamps, newest at the bottom, and a "Save…" button that writes
 // them to a text file. "View" → "Log" shows and hides it.
 #include <QDockWidget>
 #include <functional>
@@ -22,6 +22,8 @@ class TLogDock : public QDockWidget {
   void Attach(TTyxBoxes* Boxes);
   // Appends one event as a line.
   void AddEvent(const TTyxBoxEvent& Event);
+  // Appends a line of the program's own (a file it could not write), stamped now.
+  void AddLine(const QString& Text);
   // The lines shown, oldest first.
   QStringList Lines() const;
   // Writes the lines to File; false with the reason in Error.
@@ -43,6 +45,7 @@ class TLogDock : public QDockWidget {
   static constexpr int kMaxCharacters = 200000;
 
  private:
+  void AddStampedLine(const QString& Line);
   void SaveClick();
   void DropOldestBeyondLimit();
 
