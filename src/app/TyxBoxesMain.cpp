@@ -25,15 +25,15 @@
 #include "browser/Browser.h"
 #include "browser/BrowserView.h"
 #include "browser/PropertiesFrame.h"
+#include "framework/FrameworkHooks.h"
+#include "framework/velaobject.h"
 #include "midi/MidiDevices.h"
+#include "platform/AppSettings.h"
+#include "platform/ProductVersion.h"
+#include "pool/VelaProtocol.h"
 #include "tyx/TyxBoxes.h"
 #include "tyx/TyxPortList.h"
 #include "tyx/TyxProblems.h"
-#include "pool/VelaProtocol.h"
-#include "framework/FrameworkHooks.h"
-#include "framework/velaobject.h"
-#include "platform/AppSettings.h"
-#include "platform/ProductVersion.h"
 
 namespace vela {
 

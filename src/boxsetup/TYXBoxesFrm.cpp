@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "browser/MessageBoxes.h"
+#include "framework/SConstants.h"
 #include "tyx/PredefinedBoxesFile.h"
 #include "tyx/TyxBoxes.h"
-#include "framework/SConstants.h"
 
 namespace vela {
 

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <tuple>
 
+#include "platform/IniFile.h"
 #include "tyx/PredefinedBoxesFile.h"
 #include "tyx/TyxBoxes.h"
-#include "platform/IniFile.h"
 
 namespace vela {
 
