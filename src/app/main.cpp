@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   vela::TVelaApplication app(argc, argv);
   const QStringList arguments = app.arguments().mid(1);
   QString error;
-  const std::optional<vela::TMainWindowOptions> options = vela::ParseMainOptions(arguments, &error);
+  std::optional<vela::TMainWindowOptions> options = vela::ParseMainOptions(arguments, &error);
   if (!options) {
     std::fprintf(stderr, "%s\n%s", qPrintable(error), qPrintable(vela::MainOptionsUsage()));
     return 2;
