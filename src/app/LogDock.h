@@ -1,6 +1,6 @@
 #pragma once
-// The "Log" dock of the main window: the box manager's events as lines with
-// their time stamps, newest at the bottom, and a "Save…" button that writes
+// The "Log" dock of the main window: the box manager's events (and the
+// program's own troubles) as lines with their time stamps, newest at the bottom, and a "Save…" button that writes
 // them to a text file. "View" → "Log" shows and hides it.
 #include <QDockWidget>
 #include <functional>

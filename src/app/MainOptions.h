@@ -13,7 +13,7 @@ struct TMainWindowOptions {
   // "/TEST": the box list holds two dummy boxes from the start.
   bool CreateDummy = false;
   TTyxNetOptions Net;
-  // The file of hand-entered WAN boxes; empty: VelaBoxes.def beside the program.
+  // The file of hand-entered WAN boxes; main() fills in the default (BoxesFilePlace.h).
   QString PredefinedFile;
   // The section of the WAN boxes in that file.
   QString PredefinedSection = QStringLiteral("WanBoxes");

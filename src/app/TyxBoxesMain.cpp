@@ -242,6 +242,10 @@ void TBasicVelaAppForm1::RegisterToolWindowKinds() {
     if (!frame) return nullptr;
     frame->PredefinedFile = fOptions.PredefinedFile;
     frame->Section = fOptions.PredefinedSection;
+    // A change that could not be stored is said in the window and kept in the log.
+    connect(frame, &TTyxBoxesFrame::StoreFailed, this, [this](const QString& Text) {
+      if (LogDock1) LogDock1->AddLine(Text);
+    });
     return frame;
   });
   // The DMX monitor over the box manager's DMX pool.

@@ -1,10 +1,12 @@
 // Program entry: units, application, command line, image data module, main
 // window, about box, then the message loop.
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "app/BoxesFilePlace.h"
 #include "app/MainOptions.h"
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
@@ -14,13 +16,18 @@
 #include "dmx/DeviceSettings.h"
 #include "framework/StatusList.h"
 #include "platform/AppSettings.h"
+#include "platform/ProductVersion.h"
 #include "platform/Storage.h"
 
 int main(int argc, char** argv) {
-  // Help needs no display: it is answered before the application starts.
+  // Help and version need no display: they are answered before the application starts.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(qPrintable(vela::MainOptionsUsage()), stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("VelaDeviceBrowser %s\n", qPrintable(vela::ProductVersion()));
       return 0;
     }
   }
@@ -28,10 +35,16 @@ int main(int argc, char** argv) {
   vela::TVelaApplication app(argc, argv);
   const QStringList arguments = app.arguments().mid(1);
   QString error;
-  const std::optional<vela::TMainWindowOptions> options = vela::ParseMainOptions(arguments, &error);
+  std::optional<vela::TMainWindowOptions> options = vela::ParseMainOptions(arguments, &error);
   if (!options) {
     std::fprintf(stderr, "%s\n%s", qPrintable(error), qPrintable(vela::MainOptionsUsage()));
     return 2;
+  }
+  // Without --boxes-file: beside the program, or the user's own file when the
+  // program's folder cannot be written (an installed program).
+  if (options->PredefinedFile.isEmpty()) {
+    options->PredefinedFile = vela::DefaultBoxesFile(QCoreApplication::applicationDirPath(),
+                                                     QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
   }
   vela::TImagedata imagedata;
   // One settings source for everything: the application's, or the file of --settings.

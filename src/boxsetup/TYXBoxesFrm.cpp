@@ -1,5 +1,6 @@
 #include "boxsetup/TYXBoxesFrm.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,8 +13,9 @@
 #include <QVBoxLayout>
 
 #include "browser/MessageBoxes.h"
-#include "tyx/TyxBoxes.h"
 #include "framework/SConstants.h"
+#include "tyx/PredefinedBoxesFile.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kChannels = 512;
 constexpr int kBoxRole = Qt::UserRole + 1;
+constexpr int kNotStoredRole = Qt::UserRole + 2;
 
 QSpinBox* NewSpin(QWidget* Parent, const char* Name, int Value) {
   auto* spin = new QSpinBox(Parent);
@@ -312,8 +315,49 @@ bool TTyxBoxesFrame::ValidateIp(QString& Text, int Row) {
   return true;
 }
 
-void TTyxBoxesFrame::Store() {
-  if (TTyxBoxes* manager = Manager()) manager->StorePredefined(PredefinedFile, Section);
+QString TTyxBoxesFrame::FileName() const {
+  return PredefinedFile.isEmpty() ? TTyxBoxes::DefaultPredefinedFile() : PredefinedFile;
+}
+
+bool TTyxBoxesFrame::RowStored(int Row) const {
+  QTableWidgetItem* item = Row >= 1 && Row < RowCount() ? StringGrid1->item(Row - 1, 0) : nullptr;
+  return item && !item->data(kNotStoredRole).toBool();
+}
+
+void TTyxBoxesFrame::MarkRowStored(int Row, bool Stored, const QString& Why) {
+  if (Row < 1 || Row >= RowCount()) return;
+  for (int c = 0; c < StringGrid1->columnCount(); ++c) {
+    QTableWidgetItem* item = StringGrid1->item(Row - 1, c);
+    if (!item) continue;
+    QFont font = item->font();
+    font.setItalic(!Stored);
+    item->setFont(font);
+    item->setForeground(Stored ? QBrush() : QBrush(Qt::darkRed));
+    item->setToolTip(Stored ? QString() : Why);
+  }
+  StringGrid1->item(Row - 1, 0)->setData(kNotStoredRole, !Stored);
+}
+
+void TTyxBoxesFrame::Store(int ChangedRow) {
+  TTyxBoxes* manager = Manager();
+  if (!manager) return;
+  QString reason;
+  if (StorePredefinedBoxes(*manager, PredefinedFile, Section, &reason)) {
+    // The file now holds every row as shown.
+    for (int r = 1; r < RowCount(); ++r) MarkRowStored(r, true);
+    return;
+  }
+  if (reason.isEmpty()) reason = QStringLiteral("unknown error");
+  const QString file = QDir::toNativeSeparators(FileName());
+  MarkRowStored(ChangedRow, false, QStringLiteral("Not stored in %1: %2").arg(file, reason));
+  emit StoreFailed(QStringLiteral("WAN boxes not stored in %1: %2").arg(file, reason));
+  QMessageBox box(QMessageBox::Warning, CaptionText(),
+                  QStringLiteral("The WAN boxes could not be stored in\n%1\n\n%2\n\n"
+                                 "The change holds until the program ends.")
+                      .arg(file, reason),
+                  QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("StoreFailed"));
+  box.exec();
 }
 
 void TTyxBoxesFrame::Button2Click() {
@@ -325,7 +369,7 @@ void TTyxBoxesFrame::Button2Click() {
     manager->SetMaxMin(box, Spin1->value(), Spin3->value(), Spin2->value(), Spin4->value());
   }
   FillRow(fCurrentRow);
-  Store();
+  Store(fCurrentRow);
 }
 
 void TTyxBoxesFrame::Button3Click() {
@@ -351,7 +395,7 @@ void TTyxBoxesFrame::Button1Click() {
   // The row goes first, so that the removal message finds no row of it.
   RemoveGridRow(row);
   if (box && manager->IsOwnBox(box)) manager->SFree(box, true);
-  Store();
+  Store(0);
 }
 
 void TTyxBoxesFrame::Dispatch(TMessage& Message) {

@@ -3,7 +3,10 @@
 // boxes (boxes outside the local network, entered by IP address) with the
 // two DMX channel ranges sent to each, lets the operator add, update and
 // delete entries, refuses an address another entry already has, and writes
-// the predefined boxes file after every change.
+// the predefined boxes file after every change. A change that cannot be
+// written is said in a message box and by StoreFailed, and its row is shown
+// as not stored (italic, dark red, the reason as its tip) until a later
+// write succeeds.
 #include <QString>
 
 #include "browser/PropertiesFrame.h"
@@ -44,6 +47,8 @@ class TTyxBoxesFrame : public TPropsFrame {
   TCustomTyxBox* RowBox(int Row) const;
   QString RowText(int Row, int Column) const;
   int CurrentRow() const { return fCurrentRow; }
+  // False for a row whose last change the file did not take.
+  bool RowStored(int Row) const;
   // Selects a row (as a click on it does).
   void SelectRow(int Row);
 
@@ -64,6 +69,14 @@ class TTyxBoxesFrame : public TPropsFrame {
   // A box deleted or replaced elsewhere leaves or changes its row.
   void Dispatch(TMessage& Message) override;
 
+  // The file that is written: PredefinedFile, or the manager's default.
+  QString FileName() const;
+
+ signals:
+  // A change was not stored; Text names the file and the reason.
+  void StoreFailed(const QString& Text);
+
+ public:
   QLabel* Label1 = nullptr;
   QTableWidget* StringGrid1 = nullptr;
   QWidget* Panel1 = nullptr;
@@ -85,7 +98,9 @@ class TTyxBoxesFrame : public TPropsFrame {
  private:
   void AddGridRow(TCustomTyxBox* Box);
   void RemoveGridRow(int Row);
-  void Store();
+  // Writes the file; on failure says so and marks ChangedRow (0: none) as not stored.
+  void Store(int ChangedRow);
+  void MarkRowStored(int Row, bool Stored, const QString& Why = {});
   void StringGrid1SelectCell(int Row);
 
   int fCurrentRow = 0;

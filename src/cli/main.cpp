@@ -2,14 +2,22 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/StopRequest.h"
 #include "cli/VelaCtl.h"
 #include "devices/DeviceTypes.h"
 #include "framework/StatusList.h"
 #include "framework/sobjects.h"
+#include "platform/ProductVersion.h"
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("velactl %s\n", qPrintable(vela::ProductVersion()));
+      return 0;
+    }
+  }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("velactl"));
   vela::RegisterFrameworkTypes();

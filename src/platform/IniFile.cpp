@@ -59,14 +59,17 @@ QByteArray TIniFile::Encode(const QString& text) const {
   return fEncoding == TEncoding::Utf8WithBom ? text.toUtf8() : StringToAnsi(text);
 }
 
-bool TIniFile::Load() {
+bool TIniFile::Load(QString* Error) {
   fLeadingLines.clear();
   fSections.clear();
   fEncoding = TEncoding::Ansi;
   fLineEnd = kCrLf;
   QFile file(fFileName);
   if (!file.exists()) return true;
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (Error) *Error = file.errorString();
+    return false;
+  }
   QByteArray bytes = file.readAll();
   if (bytes.startsWith(kUtf8Bom)) {
     fEncoding = TEncoding::Utf8WithBom;
@@ -101,7 +104,7 @@ bool TIniFile::Load() {
   return true;
 }
 
-bool TIniFile::Save() const {
+bool TIniFile::Save(QString* Error) const {
   QByteArray out;
   if (fEncoding == TEncoding::Utf8WithBom) out += kUtf8Bom;
   const qsizetype start = out.size();
@@ -121,12 +124,10 @@ bool TIniFile::Save() const {
   }
 
   QSaveFile file(fFileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(out) != out.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  if (file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit()) return true;
+  if (Error) *Error = file.errorString();
+  file.cancelWriting();
+  return false;
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& section) const {

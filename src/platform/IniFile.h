@@ -28,10 +28,10 @@ class TIniFile {
   const QString& FileName() const { return fFileName; }
   TEncoding Encoding() const { return fEncoding; }
   // Reads the file; a missing file reads as empty. False when it exists but
-  // cannot be read.
-  bool Load();
-  // Writes the file. False when it cannot be written.
-  bool Save() const;
+  // cannot be read, with the reason in Error.
+  bool Load(QString* Error = nullptr);
+  // Writes the file. False when it cannot be written, with the reason in Error.
+  bool Save(QString* Error = nullptr) const;
 
   QStringList Sections() const;
   bool SectionExists(const QString& section) const;

@@ -5,8 +5,9 @@
 #include <QDir>
 #include <tuple>
 
-#include "tyx/TyxBoxes.h"
 #include "platform/IniFile.h"
+#include "tyx/PredefinedBoxesFile.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 
@@ -59,13 +60,17 @@ bool TTyxBoxes::LoadPredefined(const QString& File, const QString& Section) {
 }
 
 bool TTyxBoxes::StorePredefined(const QString& File, const QString& Section) {
-  TIniFile ini(File.isEmpty() ? DefaultPredefinedFile() : File);
+  return StorePredefinedBoxes(*this, File, Section, nullptr);
+}
+
+bool StorePredefinedBoxes(TTyxBoxes& Boxes, const QString& File, const QString& Section, QString* Error) {
+  TIniFile ini(File.isEmpty() ? TTyxBoxes::DefaultPredefinedFile() : File);
   // An unreadable file is not overwritten: its other sections would be lost.
-  if (!ini.Load()) return false;
+  if (!ini.Load(Error)) return false;
   ini.EraseSection(Section);
-  const int count = BoxCount();
+  const int count = Boxes.BoxCount();
   for (int i = 0; i < count; ++i) {
-    TCustomTyxBox* box = BoxAt(i);
+    TCustomTyxBox* box = Boxes.BoxAt(i);
     if (!box || !box->WanBox() || !box->InheritsFrom(TTyxBox::StaticClass())) continue;
     const auto* full = static_cast<const TTyxBox*>(box);
     const QString ipText = box->IpStr();
@@ -76,7 +81,7 @@ bool TTyxBoxes::StorePredefined(const QString& File, const QString& Section) {
     ini.WriteInteger(ipText, kMin2, range[1].Min);
     ini.WriteInteger(ipText, kMax2, range[1].Max);
   }
-  return ini.Save();
+  return ini.Save(Error);
 }
 
 }  // namespace vela
