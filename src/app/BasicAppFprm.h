@@ -31,7 +31,7 @@ class TBasicVelaAppForm : public QMainWindow, public TMessageReceiver {
   void StopStatusWiring();
 
  private:
-  QTimer* fStatusTimer;
+  QTimer* fStatusTimer = nullptr;
 };
 
 }  // namespace vela

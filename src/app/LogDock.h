@@ -50,9 +50,9 @@ class TLogDock : public QDockWidget {
   void SaveClick();
   void DropOldestBeyondLimit();
 
-  QPlainTextEdit* fText;
-  QPushButton* fSave;
-  QPushButton* fClear;
+  QPlainTextEdit* fText = nullptr;
+  QPushButton* fSave = nullptr;
+  QPushButton* fClear = nullptr;
   QMetaObject::Connection fConnection;
 };
 

@@ -1,5 +1,6 @@
 #include "app/MainOptions.h"
 
+#include "platform/CommandLine.h"
 #include "tyx/TyxStartOptions.h"
 
 namespace vela {
@@ -8,32 +9,37 @@ bool IsTestSwitch(const QString& Parameter) { return Parameter.toUpper() == QLat
 
 std::optional<TMainWindowOptions> ParseMainOptions(const QStringList& Arguments, QString* Error) {
   TMainWindowOptions options;
-  auto fail = [&](const QString& Reason) -> std::optional<TMainWindowOptions> {
-    if (Error) *Error = Reason;
-    return std::nullopt;
-  };
-  for (qsizetype i = 0; i < Arguments.size(); ++i) {
-    if (IsTestSwitch(Arguments[i])) {
-      options.CreateDummy = true;
-      continue;
-    }
-    QString reason;
-    const TOptionTake shared = TakeBoxManagerOption(Arguments, i, options.Net, options.PredefinedFile, &reason);
-    if (shared == TOptionTake::Refused) return fail(reason);
-    if (shared == TOptionTake::Taken) continue;
-    bool missing = false;
-    QString value;
-    if (TakeOptionValue(Arguments, i, QStringLiteral("--open"), value, missing)) {
-      if (missing) return fail(QStringLiteral("--open needs a window name (for example ObjectExplorer)"));
-      options.OpenWindows << value.trimmed();
-    } else if (TakeOptionValue(Arguments, i, QStringLiteral("--settings"), value, missing)) {
-      if (missing) return fail(QStringLiteral("--settings needs a file name"));
-      options.SettingsFile = value;
-    } else if (TakeOptionValue(Arguments, i, QStringLiteral("--screenshot"), value, missing)) {
-      if (missing) return fail(QStringLiteral("--screenshot needs an image file name"));
-      options.ScreenshotFile = value;
-    }
-  }
+  TCommandLine line;
+  line.SetParameterReader([&options](const QString& Parameter) {
+    // Other parameters are no options and stay unused, as they always were.
+    if (IsTestSwitch(Parameter)) options.CreateDummy = true;
+    return QString();
+  });
+  AddBoxManagerOptions(line, options.Net, options.PredefinedFile);
+  line.AddOption(
+      {QStringLiteral("--open")},
+      [&options](const QString& Value) {
+        options.OpenWindows << Value.trimmed();
+        return QString();
+      },
+      QStringLiteral("--open needs a window name (for example ObjectExplorer)"));
+  line.AddOption(
+      {QStringLiteral("--settings")},
+      [&options](const QString& Value) {
+        options.SettingsFile = Value;
+        return QString();
+      },
+      QStringLiteral("--settings needs a file name"));
+  line.AddOption(
+      {QStringLiteral("--screenshot")},
+      [&options](const QString& Value) {
+        options.ScreenshotFile = Value;
+        return QString();
+      },
+      QStringLiteral("--screenshot needs an image file name"));
+  // Answered by main() before the application starts.
+  line.AddSwitch({QStringLiteral("--help"), QStringLiteral("-h")}, [] {});
+  if (!line.Read(Arguments, Error)) return std::nullopt;
   return options;
 }
 

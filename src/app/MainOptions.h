@@ -34,8 +34,10 @@ bool IsTestSwitch(const QString& Parameter);
 // The options of a command line (Arguments without the program name):
 // "/TEST", "--interface ADDR|NAME" (or "--interface=ADDR|NAME"),
 // "--boxes-file FILE", "--open NAME" (repeatable), "--settings FILE",
-// "--screenshot FILE". Other parameters are ignored, as they always were.
-// None, with the reason in Error, when an option lacks its value.
+// "--screenshot FILE", "--help". Parameters that are no options and not
+// "/TEST" are ignored, as they always were.
+// None, with the reason in Error, when an option lacks its value or is unknown
+// (a mistyped --interface must not start the program on another card).
 std::optional<TMainWindowOptions> ParseMainOptions(const QStringList& Arguments, QString* Error = nullptr);
 
 // The usage text printed for "--help".

@@ -27,7 +27,7 @@ class TMidiPortsBar : public QToolBar {
   void UpdateFound();
 
  private:
-  TMidiDevices* fMidi;
+  TMidiDevices* fMidi = nullptr;
 };
 
 // Opens the window over Midi (shown, not modal).

@@ -22,9 +22,10 @@
 // A kind registered with RegisterWindowKind makes a whole window itself
 // (the Object Explorer, a general browser).
 //
-// Register kinds in TBasicVelaAppForm1::RegisterToolWindowKinds or at any
-// later time: windows of a kind that were open at the last exit come back
-// as soon as their kind is registered (within the first seconds of the run).
+// Register kinds in a main window feature's RegisterToolWindowKinds
+// (MainWindowFeature.h) or at any later time: windows of a kind that were
+// open at the last exit come back as soon as their kind is registered
+// (within the first seconds of the run).
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -104,7 +105,7 @@ class TToolWindows : public QObject {
   void RestoreKind(const QString& Kind);
   QSettings* Settings() const { return fSettings; }
 
-  QSettings* fSettings;
+  QSettings* fSettings = nullptr;
   QHash<QString, TKind> fKinds;
   QHash<QString, QPointer<QWidget>> fOpen;
   QStringList fPending;

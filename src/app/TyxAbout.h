@@ -12,10 +12,10 @@ class TTyxAboutForm : public QDialog {
  public:
   explicit TTyxAboutForm(QWidget* parent = nullptr);
 
-  QLabel* Image1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QPushButton* Button1;
+  QLabel* Image1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QPushButton* Button1 = nullptr;
 
  private:
   void FormCreate();

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "platform/CommandLine.h"
 #include "tyx/TyxStartOptions.h"
 
 namespace vela::cli {
@@ -42,80 +43,69 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& Arguments, QString
     if (Error) *Error = Reason;
     return std::nullopt;
   };
+  TCommandLine line;
   QSet<QString> given;
-  for (qsizetype i = 0; i < Arguments.size(); ++i) {
-    const QString& arg = Arguments[i];
-    if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-      o.Help = true;
-      continue;
-    }
-    QString reason;
-    const TOptionTake shared = TakeBoxManagerOption(Arguments, i, o.Net, o.BoxesFile, &reason);
-    if (shared == TOptionTake::Refused) return fail(reason);
-    if (shared == TOptionTake::Taken) continue;
-    if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-      if (o.Command.isEmpty()) {
-        if (!kCommands.contains(arg)) return fail(QStringLiteral("unknown command \"%1\"").arg(arg));
-        o.Command = arg;
-      } else {
-        o.Operands << arg;
-      }
-      continue;
-    }
-    const QString name = arg.section(QLatin1Char('='), 0, 0);
-    given.insert(name == QLatin1String("-o") ? QStringLiteral("--output") : name);
-    if (arg == QLatin1String("--json")) {
-      o.Json = true;
-    } else if (arg == QLatin1String("--csv")) {
-      o.Csv = true;
-    } else if (arg == QLatin1String("--dry-run")) {
-      o.DryRun = true;
-    } else if (arg == QLatin1String("--yes")) {
-      o.Yes = true;
-    } else if (arg == QLatin1String("--keep-ip")) {
-      o.KeepIp = true;
+  line.SetGivenListener([&given](const QString& Name) { given.insert(Name); });
+  line.SetParameterReader([&o](const QString& Parameter) {
+    if (!o.Command.isEmpty()) {
+      o.Operands << Parameter;
+    } else if (kCommands.contains(Parameter)) {
+      o.Command = Parameter;
     } else {
-      // Options with a value.
-      static const QStringList kValued = {"--wait", "--timeout",     "--output",       "-o",
-                                          "--to",   "--from",        "--ip",           "--mask",
-                                          "--dhcp", "--status-port", "--announce-port"};
-      QString value;
-      bool missing = false;
-      QString which;
-      for (const QString& n : kValued) {
-        if (TakeOptionValue(Arguments, i, n, value, missing)) {
-          which = n;
-          break;
-        }
-      }
-      if (which.isEmpty()) return fail(QStringLiteral("unknown option %1").arg(arg));
-      if (missing) return fail(QStringLiteral("%1 needs a value").arg(which));
-      if (which == QLatin1String("--wait") || which == QLatin1String("--timeout")) {
-        const std::optional<double> s = Seconds(value);
-        if (!s) return fail(QStringLiteral("%1 needs a number of seconds, not \"%2\"").arg(which, value));
-        (which == QLatin1String("--wait") ? o.WaitSeconds : o.TimeoutSeconds) = *s;
-      } else if (which == QLatin1String("--output") || which == QLatin1String("-o")) {
-        o.Output = value;
-      } else if (which == QLatin1String("--to")) {
-        o.To = value;
-      } else if (which == QLatin1String("--from")) {
-        o.From = value;
-      } else if (which == QLatin1String("--ip")) {
-        o.Ip = value.trimmed();
-      } else if (which == QLatin1String("--mask")) {
-        o.Mask = value.trimmed();
-      } else if (which == QLatin1String("--dhcp")) {
-        bool ok = false;
-        o.Dhcp = value.trimmed().toInt(&ok);
-        if (!ok || o.Dhcp < 0 || o.Dhcp >= kDhcpSettingCount)
-          return fail(QStringLiteral("--dhcp needs 0 (a fixed address) or 1 to 9, not \"%1\"").arg(value));
-      } else {
-        const std::optional<uint16_t> port = PortNumber(value);
-        if (!port) return fail(QStringLiteral("%1 needs a UDP port number, not \"%2\"").arg(which, value));
-        (which == QLatin1String("--status-port") ? o.Net.StatusPort : o.Net.AnnouncePort) = *port;
-      }
+      return QStringLiteral("unknown command \"%1\"").arg(Parameter);
     }
+    return QString();
+  });
+  line.AddSwitch({QStringLiteral("--help"), QStringLiteral("-h")}, [&o] { o.Help = true; });
+  AddBoxManagerOptions(line, o.Net, o.BoxesFile);
+  const std::pair<const char*, bool*> switches[] = {
+      {"--json", &o.Json}, {"--csv", &o.Csv}, {"--dry-run", &o.DryRun}, {"--yes", &o.Yes}, {"--keep-ip", &o.KeepIp}};
+  for (const auto& [name, flag] : switches) line.AddSwitch({QLatin1String(name)}, [flag = flag] { *flag = true; });
+  auto text = [](QString& Target) {
+    return [&Target](const QString& Value) {
+      Target = Value;
+      return QString();
+    };
+  };
+  line.AddOption({QStringLiteral("--output"), QStringLiteral("-o")}, text(o.Output));
+  line.AddOption({QStringLiteral("--to")}, text(o.To));
+  line.AddOption({QStringLiteral("--from")}, text(o.From));
+  line.AddOption({QStringLiteral("--ip")}, [&o](const QString& Value) {
+    o.Ip = Value.trimmed();
+    return QString();
+  });
+  line.AddOption({QStringLiteral("--mask")}, [&o](const QString& Value) {
+    o.Mask = Value.trimmed();
+    return QString();
+  });
+  const std::pair<const char*, double*> seconds[] = {{"--wait", &o.WaitSeconds}, {"--timeout", &o.TimeoutSeconds}};
+  for (const auto& [name, target] : seconds) {
+    line.AddOption({QLatin1String(name)}, [name = name, target = target](const QString& Value) {
+      const std::optional<double> s = Seconds(Value);
+      if (!s) return QStringLiteral("%1 needs a number of seconds, not \"%2\"").arg(QLatin1String(name), Value);
+      *target = *s;
+      return QString();
+    });
   }
+  line.AddOption({QStringLiteral("--dhcp")}, [&o](const QString& Value) {
+    bool ok = false;
+    o.Dhcp = Value.trimmed().toInt(&ok);
+    if (!ok || o.Dhcp < 0 || o.Dhcp >= kDhcpSettingCount)
+      return QStringLiteral("--dhcp needs 0 (a fixed address) or 1 to 9, not \"%1\"").arg(Value);
+    return QString();
+  });
+  const std::pair<const char*, uint16_t*> ports[] = {{"--status-port", &o.Net.StatusPort},
+                                                     {"--announce-port", &o.Net.AnnouncePort}};
+  for (const auto& [name, target] : ports) {
+    line.AddOption({QLatin1String(name)}, [name = name, target = target](const QString& Value) {
+      const std::optional<uint16_t> port = PortNumber(Value);
+      if (!port) return QStringLiteral("%1 needs a UDP port number, not \"%2\"").arg(QLatin1String(name), Value);
+      *target = *port;
+      return QString();
+    });
+  }
+  QString reason;
+  if (!line.Read(Arguments, &reason)) return fail(reason);
   if (o.Help) return o;
   if (o.Command.isEmpty()) return fail(QStringLiteral("no command given"));
 

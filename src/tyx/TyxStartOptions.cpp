@@ -2,39 +2,21 @@
 
 namespace vela {
 
-bool TakeOptionValue(const QStringList& Arguments, qsizetype& Index, const QString& Name, QString& Value,
-                     bool& Missing) {
-  const QString& arg = Arguments[Index];
-  if (arg.startsWith(Name + QLatin1Char('='))) {
-    Value = arg.mid(Name.size() + 1);
-    Missing = Value.trimmed().isEmpty();
-    return true;
-  }
-  if (arg != Name) return false;
-  Missing = Index + 1 >= Arguments.size() || Arguments[Index + 1].trimmed().isEmpty();
-  if (!Missing) Value = Arguments[++Index];
-  return true;
-}
-
-TOptionTake TakeBoxManagerOption(const QStringList& Arguments, qsizetype& Index, TTyxNetOptions& Net,
-                                 QString& BoxesFile, QString* Error) {
-  auto refuse = [&](const char* Reason) {
-    if (Error) *Error = QString::fromLatin1(Reason);
-    return TOptionTake::Refused;
-  };
-  bool missing = false;
-  QString value;
-  if (TakeOptionValue(Arguments, Index, QStringLiteral("--interface"), value, missing)) {
-    if (missing) return refuse("--interface needs an IPv4 address or an interface name");
-    Net.Interface = value.trimmed();
-    return TOptionTake::Taken;
-  }
-  if (TakeOptionValue(Arguments, Index, QStringLiteral("--boxes-file"), value, missing)) {
-    if (missing) return refuse("--boxes-file needs a file name");
-    BoxesFile = value;
-    return TOptionTake::Taken;
-  }
-  return TOptionTake::NotMine;
+void AddBoxManagerOptions(TCommandLine& Line, TTyxNetOptions& Net, QString& BoxesFile) {
+  Line.AddOption(
+      {QStringLiteral("--interface")},
+      [&Net](const QString& Value) {
+        Net.Interface = Value.trimmed();
+        return QString();
+      },
+      QStringLiteral("--interface needs an IPv4 address or an interface name"));
+  Line.AddOption(
+      {QStringLiteral("--boxes-file")},
+      [&BoxesFile](const QString& Value) {
+        BoxesFile = Value;
+        return QString();
+      },
+      QStringLiteral("--boxes-file needs a file name"));
 }
 
 QString BoxManagerOptionsUsage() {

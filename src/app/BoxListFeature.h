@@ -1,0 +1,43 @@
+#pragma once
+// The window's lists: the box list (the window's own VelaBrowser1) and the
+// Ports view, a row per port of every box with the same columns in every
+// row. "View" -> "Boxes" (Ctrl+1) / "Ports" (Ctrl+2) switch between them,
+// remembered for the next start; both keep their column widths and sort in
+// the settings. Ctrl+I makes every selected box flash its LEDs.
+#include "app/MainWindowFeature.h"
+
+class QActionGroup;
+
+namespace vela {
+
+class TTyxPortList;
+class TVelaBrowser;
+
+class TBoxListFeature : public TMainWindowFeature {
+ public:
+  using TMainWindowFeature::TMainWindowFeature;
+
+  void Start(TTyxBoxes& Boxes) override;
+  void AddMenuEntries() override;
+  void LoadSettings() override;
+  void SaveSettings() override;
+  void Stop() override;
+
+  // The Ports view's root: the ports of the manager's boxes.
+  TTyxPortList* PortList() const { return fPortList; }
+
+  // The list the window shows; switching is remembered for the next start.
+  enum class TListView { Boxes, Ports };
+  TListView ListView() const;
+  void SetListView(TListView View);
+  TVelaBrowser* CurrentBrowser() const;
+
+ private:
+  // Each box once, however many of its ports are selected.
+  void IdentifySelected();
+
+  TTyxPortList* fPortList = nullptr;
+  QActionGroup* fViewGroup = nullptr;
+};
+
+}  // namespace vela

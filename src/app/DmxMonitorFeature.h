@@ -1,0 +1,23 @@
+#pragma once
+// "Tools" -> "DMX Monitor...": the live levels of every DMX pool universe
+// heard on the network (tool window kind "DmxMonitor", over the box
+// manager's DMX pool).
+#include "app/MainWindowFeature.h"
+
+class QWidget;
+
+namespace vela {
+
+class TDmxMonitorFeature : public TMainWindowFeature {
+ public:
+  using TMainWindowFeature::TMainWindowFeature;
+
+  void AddMenuEntries() override;
+  void RegisterToolWindowKinds(TToolWindows& Windows) override;
+
+  // Opens (or brings forward) the monitor; null (and the reason in the
+  // status line) when the DMX pool does not run.
+  QWidget* Open();
+};
+
+}  // namespace vela

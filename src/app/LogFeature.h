@@ -1,0 +1,17 @@
+#pragma once
+// The "Log" dock (LogDock.h) under the lists: the box manager's events,
+// recorded from the start while hidden; "View" -> "Log" shows it.
+#include "app/MainWindowFeature.h"
+
+namespace vela {
+
+class TLogFeature : public TMainWindowFeature {
+ public:
+  using TMainWindowFeature::TMainWindowFeature;
+
+  void Start(TTyxBoxes& Boxes) override;
+  void AddMenuEntries() override;
+  void AddDocks() override;
+};
+
+}  // namespace vela
