@@ -32,12 +32,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "dmx/DeviceClock.h"
 #include "devices/DeviceTypes.h"
-#include "tyx/TyxBoxes.h"
-#include "tyx/TyxReports.h"
+#include "dmx/DeviceClock.h"
 #include "framework/sobjects.h"
 #include "platform/DateTime.h"
+#include "tyx/TyxBoxes.h"
+#include "tyx/TyxReports.h"
 
 using namespace vela;
 

@@ -35,10 +35,10 @@
 #include "devices/DeviceTypes.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
-#include "tyx/TyxBoxes.h"
-#include "pool/VelaProtocol.h"
 #include "framework/sobjects.h"
 #include "platform/SocketOptions.h"
+#include "pool/VelaProtocol.h"
+#include "tyx/TyxBoxes.h"
 
 using namespace vela;
 

@@ -13,9 +13,9 @@
 
 #include "FuzzSupport.h"
 #include "dmx/DeviceClock.h"
+#include "framework/FieldValues.h"
 #include "tyx/TyxBoxes.h"
 #include "tyx/TyxReports.h"
-#include "framework/FieldValues.h"
 
 using namespace vela;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "tyx/TyxBoxes.h"
 #include "platform/IniFile.h"
+#include "tyx/TyxBoxes.h"
 
 using namespace vela;
 

@@ -9,9 +9,9 @@
 #include <array>
 
 #include "FuzzSupport.h"
-#include "tyx/TyxBoxes.h"
 #include "framework/NetStreams.h"
 #include "framework/velaobject.h"
+#include "tyx/TyxBoxes.h"
 
 using namespace vela;
 

@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "tyx/TyxBox.h"
 #include "platform/CodePages.h"
 #include "platform/Ipv4.h"
+#include "tyx/TyxBox.h"
 
 namespace vela::cli {
 

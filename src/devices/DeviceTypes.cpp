@@ -3,16 +3,16 @@
 #include "dmx/DMX.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
+#include "dmx/DmxSources.h"
+#include "dmx/VelanetObject.h"
 #include "ethernet/ArtNetProtocol.h"
 #include "ethernet/DmxEther.h"
 #include "ethernet/SacnProtocol.h"
-#include "dmx/DmxSources.h"
+#include "framework/sobjects.h"
 #include "midi/MM_Midi.h"
+#include "pool/VelaProtocol.h"
 #include "tyx/TyxBox.h"
 #include "tyx/TyxBoxes.h"
-#include "pool/VelaProtocol.h"
-#include "dmx/VelanetObject.h"
-#include "framework/sobjects.h"
 
 namespace vela {
 

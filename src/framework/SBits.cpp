@@ -7,7 +7,9 @@
 namespace vela {
 
 namespace {
-void RangeError() { throw EVelaAssertion(QStringLiteral("BitIndex out of range"), QStringLiteral("velaobject/sobjects")); }
+void RangeError() {
+  throw EVelaAssertion(QStringLiteral("BitIndex out of range"), QStringLiteral("velaobject/sobjects"));
+}
 }  // namespace
 
 void TSBits::SetSize(int value) {

@@ -258,9 +258,7 @@ int TTempSortedCollection::Compare(const void* Key1, const void* Key2) const {
   return fSortProc ? fSortProc(Key1, Key2) : TSortedCollection::Compare(Key1, Key2);
 }
 
-const void* TTempSortedCollection::KeyOf(const void* Item) const {
-  return FKeyOfProc ? FKeyOfProc(Item) : Item;
-}
+const void* TTempSortedCollection::KeyOf(const void* Item) const { return FKeyOfProc ? FKeyOfProc(Item) : Item; }
 
 int TTempSortedCollection::SortByGuidProc(const void* Key1, const void* Key2) {
   for (int i = 0; i < 4; ++i) {

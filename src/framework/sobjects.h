@@ -66,9 +66,9 @@ TSobject* SCreateOf() {
     return nullptr;
 }
 
-#define VELA_CLASS_COMMON(Cls)                                          \
- public:                                                                \
-  static ::vela::TSobjectClass StaticClass();                           \
+#define VELA_CLASS_COMMON(Cls)                \
+ public:                                      \
+  static ::vela::TSobjectClass StaticClass(); \
   ::vela::TSobjectClass ClassType() const override { return StaticClass(); }
 
 // In a class body: declares the class record of Cls, a descendant of Base.
@@ -79,11 +79,11 @@ TSobject* SCreateOf() {
  public:
 
 // In one source file: defines the class record of Cls.
-#define VELA_CLASS_IMPL(Cls, Base)                                                                       \
-  ::vela::TSobjectClass Cls::StaticClass() {                                                             \
-    static const ::vela::TSClassInfo info{#Cls, Base::StaticClass(), &::vela::SCreateOf<Cls>,            \
-                                          ::vela::LoadFactoryOf<Cls>()};                                 \
-    return &info;                                                                                        \
+#define VELA_CLASS_IMPL(Cls, Base)                                                            \
+  ::vela::TSobjectClass Cls::StaticClass() {                                                  \
+    static const ::vela::TSClassInfo info{#Cls, Base::StaticClass(), &::vela::SCreateOf<Cls>, \
+                                          ::vela::LoadFactoryOf<Cls>()};                      \
+    return &info;                                                                             \
   }
 
 class TSobject : public TMessageReceiver {

@@ -82,8 +82,7 @@ QString TVelaObject::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param
       case 1107: return GetNodetext();
       case 1102: return fOwner ? fOwner->FF(FK_Special, 1102, Param1, Param2) : QString();
       case 1105: return ObjTypeHumanName(Objtype());
-      case 1106:
-        return ObjTypeHumanName(Objtype()) + ' ' + QString::number(Param1) + QStringLiteral(", ") + GetName();
+      case 1106: return ObjTypeHumanName(Objtype()) + ' ' + QString::number(Param1) + QStringLiteral(", ") + GetName();
       default: break;
     }
   }

@@ -5,12 +5,12 @@
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "netif/SocketDrain.h"
-#include "tyx/TyxBoxes.h"
-#include "platform/LogCategories.h"
 #include "platform/Assertion.h"
 #include "platform/Endian.h"
+#include "platform/LogCategories.h"
 #include "platform/SocketOptions.h"
 #include "platform/Storage.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 
@@ -97,7 +97,8 @@ void TVelaPoolProtocol::DrainSocket(int Index) {
                                        // No pool packet is that long; its start is still read as one.
                                        if (datagram.Oversized)
                                          qCDebug(lcPool, "datagram over %zu bytes from %s cut to that size",
-                                                 kReceiveBufferSize, qPrintable(QHostAddress(datagram.SourceIp).toString()));
+                                                 kReceiveBufferSize,
+                                                 qPrintable(QHostAddress(datagram.SourceIp).toString()));
                                        HandleDatagram(datagram.Bytes, datagram.SourceIp);
                                      });
 }

@@ -17,8 +17,8 @@
 #include <span>
 
 #include "ethernet/DmxEther.h"
-#include "tyx/TyxBox.h"
 #include "pool/VelaPoolPackets.h"
+#include "tyx/TyxBox.h"
 
 namespace vela {
 

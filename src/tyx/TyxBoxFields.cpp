@@ -7,9 +7,9 @@
 #include <array>
 #include <cstring>
 
+#include "framework/ObjectMenus.h"
 #include "tyx/TyxBox.h"
 #include "tyx/TyxBoxSettings.h"
-#include "framework/ObjectMenus.h"
 
 namespace vela {
 

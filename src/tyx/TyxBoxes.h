@@ -21,9 +21,9 @@
 #include <span>
 #include <unordered_map>
 
+#include "pool/VelaPoolPackets.h"
 #include "tyx/TyxBox.h"
 #include "tyx/TyxBoxEvents.h"
-#include "pool/VelaPoolPackets.h"
 
 namespace vela {
 

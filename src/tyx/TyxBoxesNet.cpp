@@ -4,12 +4,12 @@
 #include <QUdpSocket>
 #include <array>
 
-#include "tyx/TyxBoxes.h"
-#include "tyx/TyxCommands.h"
 #include "netif/SocketDrain.h"
-#include "pool/VelaProtocol.h"
 #include "platform/Endian.h"
 #include "platform/Messages.h"
+#include "pool/VelaProtocol.h"
+#include "tyx/TyxBoxes.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela {
 
@@ -172,12 +172,12 @@ bool TTyxBoxes::OpenSockets(std::unique_ptr<QUdpSocket> Socket) {
 
 void TTyxBoxes::DrainSocket(const std::unique_ptr<QUdpSocket>& Socket, TDatagramHandler Handler) {
   DrainDatagrams<kTyxReceiveBufferSize>([&Socket] { return Socket.get(); },
-                                     [this, Handler](const TReceivedDatagram& datagram) {
-                                       if (datagram.Oversized)
-                                         fEvents->CountMalformed("datagram longer than 2048 bytes", datagram.SourceIp,
-                                                                 kTyxReceiveBufferSize + 1);
-                                       (this->*Handler)(datagram.Bytes, datagram.SourceIp);
-                                     });
+                                        [this, Handler](const TReceivedDatagram& datagram) {
+                                          if (datagram.Oversized)
+                                            fEvents->CountMalformed("datagram longer than 2048 bytes",
+                                                                    datagram.SourceIp, kTyxReceiveBufferSize + 1);
+                                          (this->*Handler)(datagram.Bytes, datagram.SourceIp);
+                                        });
 }
 
 // ---------------------------------------------------------------------------

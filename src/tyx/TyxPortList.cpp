@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "tyx/TyxBox.h"
-#include "tyx/TyxBoxes.h"
 #include "framework/SConstants.h"
 #include "framework/ViewList.h"
+#include "tyx/TyxBox.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 

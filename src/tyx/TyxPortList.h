@@ -27,7 +27,7 @@ class TTyxBoxes;
 
 // Field ids of a port row's own cells.
 enum : uint32_t {
-  TPR_Port = 1,     // (FK_Special, 1): the port number, from one
+  TPR_Port = 1,  // (FK_Special, 1): the port number, from one
   // (FK_Special, 90): the protocol's whole address of the port's universe (an id no
   // field of the box has: sorting names a column by its kind and id)
   TPR_Address = 90,

@@ -29,9 +29,9 @@
 #include "common/FakeMidi.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
+#include "framework/StatusList.h"
 #include "midi/MidiDevices.h"
 #include "tyx/TyxBoxes.h"
-#include "framework/StatusList.h"
 
 namespace vela::testing {
 namespace {

@@ -20,8 +20,8 @@
 #include "SimulatedNetwork.h"
 #include "app/NetInterfaceDialog.h"
 #include "common/QtPrinters.h"
-#include "pool/VelaProtocol.h"
 #include "platform/AppSettings.h"
+#include "pool/VelaProtocol.h"
 
 namespace vela::testing {
 namespace {

@@ -7,11 +7,11 @@
 #include "AppTestSupport.h"
 #include "app/TyxBoxesMain.h"
 #include "app/VelaImages.h"
-#include "tyx/TyxBoxes.h"
 #include "framework/RealTime.h"
 #include "framework/SConstants.h"
 #include "framework/StatusList.h"
 #include "framework/WindowHandoff.h"
+#include "tyx/TyxBoxes.h"
 
 using namespace vela;
 

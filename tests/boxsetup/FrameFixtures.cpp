@@ -1,9 +1,9 @@
 #include "FrameFixtures.h"
 
 #include "dmx/DeviceClock.h"
+#include "framework/FrameworkHooks.h"
 #include "tyx/TyxCommands.h"
 #include "tyx/TyxReports.h"
-#include "framework/FrameworkHooks.h"
 
 namespace vela::test {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "tyx/TyxBox.h"
 #include "framework/ViewList.h"
 #include "platform/DateTime.h"
+#include "tyx/TyxBox.h"
 
 namespace vela::test {
 

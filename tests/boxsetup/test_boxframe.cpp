@@ -27,9 +27,9 @@
 #include "browser/VelaEdit.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
-#include "tyx/TyxCommands.h"
 #include "framework/SConstants.h"
 #include "framework/velaobject.h"
+#include "tyx/TyxCommands.h"
 
 namespace vela::test {
 namespace {

@@ -151,8 +151,10 @@ TEST_F(PortFrameTest, AStepSendsTheNewNumberAndTheUpDownMovesOnlyWithTheConfirma
 // universe's tip names the number sent and the Port-Address; other protocols
 // count alike everywhere and have no such tip.
 TEST_F(PortFrameTest, AnArtNetUniverseSaysWhatIsSent) {
-  TTyxBox* box = MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_Out, tyxp_ArtNet, 10, 7), PortRecord(P_Dmx_In, tyxp_ArtNet, 2, 0)});
-  const QString sent = QStringLiteral("Universe 8 \u2014 sent as 7\nArt-Net universe 7 (Sub-Net 10, Port-Address 0:10:7)");
+  TTyxBox* box =
+      MakeBox(E_Tyx2_10, {PortRecord(P_Dmx_Out, tyxp_ArtNet, 10, 7), PortRecord(P_Dmx_In, tyxp_ArtNet, 2, 0)});
+  const QString sent =
+      QStringLiteral("Universe 8 \u2014 sent as 7\nArt-Net universe 7 (Sub-Net 10, Port-Address 0:10:7)");
   TTyxPortFrame& out = Show(box, 0);
   EXPECT_EQ(out.Edit2->text(), "8");
   EXPECT_EQ(out.Universe1->toolTip(), sent);

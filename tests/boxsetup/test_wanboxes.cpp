@@ -16,11 +16,11 @@
 #include "DialogTestSupport.h"
 #include "boxsetup/TYXBoxesFrm.h"
 #include "devices/DeviceTypes.h"
-#include "tyx/TyxBoxes.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ViewList.h"
 #include "framework/sobjects.h"
 #include "platform/IniFile.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 namespace {

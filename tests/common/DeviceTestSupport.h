@@ -12,10 +12,10 @@
 #include "common/QtPrinters.h"
 #include "dmx/DeviceClock.h"
 #include "dmx/DmxAdapter.h"
+#include "framework/FrameworkHooks.h"
 #include "tyx/TyxBox.h"
 #include "tyx/TyxProtocol.h"
 #include "tyx/TyxReports.h"
-#include "framework/FrameworkHooks.h"
 
 namespace vela::testing {
 

@@ -7,10 +7,10 @@
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "dmx/DmxSources.h"
-#include "tyx/TyxBox.h"
-#include "pool/VelaProtocol.h"
 #include "framework/Drag.h"
 #include "framework/ObjectMenus.h"
+#include "pool/VelaProtocol.h"
+#include "tyx/TyxBox.h"
 
 namespace vela::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "ethernet/DmxEther.h"
-#include "pool/VelaProtocol.h"
 #include "framework/ObjectMenus.h"
 #include "platform/Storage.h"
+#include "pool/VelaProtocol.h"
 
 namespace vela {
 

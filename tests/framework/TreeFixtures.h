@@ -2,10 +2,9 @@
 // Small object classes and a notification recorder shared by the tree tests.
 #include <gtest/gtest.h>
 
-#include "common/QtPrinters.h"
-
 #include <vector>
 
+#include "common/QtPrinters.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/velaobject.h"
 

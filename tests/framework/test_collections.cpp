@@ -107,7 +107,8 @@ TEST(SortedCollection, DuplicatesAndInsertBehind) {
     c.Insert(new KeyItem(1));
     for (KeyItem* it : items) c.Insert(it);
     ASSERT_EQ(c.Count(), 2 + static_cast<int>(tc.expectedOrder.size()));
-    for (size_t i = 0; i < tc.expectedOrder.size(); ++i) EXPECT_EQ(c.At(1 + static_cast<int>(i)), items[tc.expectedOrder[i]]);
+    for (size_t i = 0; i < tc.expectedOrder.size(); ++i)
+      EXPECT_EQ(c.At(1 + static_cast<int>(i)), items[tc.expectedOrder[i]]);
     if (!tc.duplicates) {
       // The dropped items are still the caller's.
       EXPECT_EQ(c.IndexOf(items[1]), 1);  // an equal key counts as found

@@ -17,14 +17,23 @@ class TAllKinds : public TNode {
     if (id != 7) return TNode::GetFieldPointer(k, id, p);
     switch (k) {
       case FK_Text: p = &text; return true;
-      case FK_Byte: case FK_ByteKind: case FK_ByteBits: p = &byte; return true;
+      case FK_Byte:
+      case FK_ByteKind:
+      case FK_ByteBits: p = &byte; return true;
       case FK_Bool: p = &flag; return true;
-      case FK_Word: case FK_WordKind: case FK_WordBits: case FK_ProsWord: p = &word; return true;
+      case FK_Word:
+      case FK_WordKind:
+      case FK_WordBits:
+      case FK_ProsWord: p = &word; return true;
       case FK_SmallInt: p = &small; return true;
-      case FK_Integer: case FK_IntegerKind: p = &integer; return true;
-      case FK_LongWord: case Fk_LongBits: p = &longword; return true;
+      case FK_Integer:
+      case FK_IntegerKind: p = &integer; return true;
+      case FK_LongWord:
+      case Fk_LongBits: p = &longword; return true;
       case FK_ShortInt: p = &shortint; return true;
-      case FK_TimeDate: case FK_Date: case FK_Pros1000: p = &days; return true;
+      case FK_TimeDate:
+      case FK_Date:
+      case FK_Pros1000: p = &days; return true;
       case FK_Single: p = &single; return true;
       case FK_Color: p = color; return true;
       default: return false;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/VelaMessComp.h"
 #include "framework/FrameworkHooks.h"
+#include "framework/VelaMessComp.h"
 #include "framework/ViewList.h"
 #include "framework/velaobject.h"
 

@@ -3,9 +3,9 @@
 // menu entry and the timer's step.
 #include "common/DeviceTestSupport.h"
 #include "common/FakeMidi.h"
-#include "midi/MidiDevices.h"
 #include "framework/ObjectMenus.h"
 #include "framework/SConstants.h"
+#include "midi/MidiDevices.h"
 
 namespace vela::testing {
 namespace {

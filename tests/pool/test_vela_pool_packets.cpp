@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "pool/VelaPoolPackets.h"
 #include "platform/Ipv4.h"
+#include "pool/VelaPoolPackets.h"
 
 namespace vela {
 namespace {

@@ -13,9 +13,9 @@
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "dmx/DmxSources.h"
-#include "tyx/TyxBoxes.h"
-#include "pool/VelaProtocol.h"
 #include "platform/Storage.h"
+#include "pool/VelaProtocol.h"
+#include "tyx/TyxBoxes.h"
 
 namespace vela {
 namespace {

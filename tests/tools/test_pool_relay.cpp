@@ -13,9 +13,9 @@
 #include "boxsim/BoxSimulator.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
-#include "tyx/TyxBoxes.h"
-#include "pool/VelaProtocol.h"
 #include "framework/Drag.h"
+#include "pool/VelaProtocol.h"
+#include "tyx/TyxBoxes.h"
 
 namespace boxsim {
 namespace {

@@ -8,9 +8,9 @@
 #include "common/DeviceTestSupport.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
+#include "framework/sobjects.h"
 #include "tyx/TyxBox.h"
 #include "tyx/TyxCommands.h"
-#include "framework/sobjects.h"
 
 namespace vela {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/DeviceTestSupport.h"
-#include "tyx/TyxBox.h"
 #include "framework/FieldValues.h"
 #include "framework/ObjectMenus.h"
+#include "tyx/TyxBox.h"
 
 namespace vela {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/QtPrinters.h"
+#include "platform/Assertion.h"
 #include "tyx/TyxCommands.h"
 #include "tyx/TyxReports.h"
-#include "platform/Assertion.h"
 
 namespace vela {
 namespace {

@@ -6,10 +6,10 @@
 #include <QStringList>
 
 #include "common/DeviceTestSupport.h"
-#include "tyx/TyxBoxes.h"
-#include "tyx/TyxPortList.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ViewList.h"
+#include "tyx/TyxBoxes.h"
+#include "tyx/TyxPortList.h"
 
 namespace vela {
 namespace {
@@ -115,8 +115,8 @@ TEST_F(TyxPortListTest, EveryRowHasTheSameColumnsAndItsCellsAreTheBoxsOwnFields)
   fList->SetBoxes(fBoxes);
   ASSERT_EQ(fList->RowCount(), 8);
   const TLParamDef boxDefs = Defs(box);
-  const QStringList titles = {"Name",   "MAC",      "IP",      "Port",    "Mode", "Protocol", "Subnet Type",
-                              "Subnet", "Universe", "Address", "Timeout", "Size"};
+  const QStringList titles = {"Name",        "MAC",    "IP",       "Port",    "Mode",    "Protocol",
+                              "Subnet Type", "Subnet", "Universe", "Address", "Timeout", "Size"};
 
   struct Case {
     int port;
