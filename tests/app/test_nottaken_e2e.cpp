@@ -96,7 +96,8 @@ TEST_P(NotTaken, EveryUniverseEditEndsConfirmedOrMarked) {
     ASSERT_TRUE(WaitUntil(ended, 5000)) << "neither confirmed nor marked";
     if (Model().data(UniverseCell(), BR_Problem).toBool()) {
       ++marked;
-      EXPECT_EQ(Model().data(UniverseCell(), Qt::ToolTipRole).toString(), note);
+      // Below the column's full title, as every note of a cell.
+      EXPECT_EQ(Model().data(UniverseCell(), Qt::ToolTipRole).toString(), "One based Universe\n" + note);
       EXPECT_EQ(Cell(RowOfBox(0), QStringLiteral("1:Universe")), QString::number(shown));
       EXPECT_EQ(Sim().Box(0).Ports[0].Universe + 1, shown);
       EXPECT_EQ(NotTakenLines().size(), logLines + 1);

@@ -171,7 +171,9 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   config.PoolIntervalMs = static_cast<int>(poolInterval);
   config.PoolInputs = given.contains(QStringLiteral("pool-inputs"));
   config.DropCommandsPercent = static_cast<int>(drop);
-  for (const QString& field : given.values(QStringLiteral("refuse"))) config.RefusedFields << field.trimmed().toLower();
+  // values() gives the last given first.
+  const QStringList refused = given.values(QStringLiteral("refuse"));
+  for (auto field = refused.rbegin(); field != refused.rend(); ++field) config.RefusedFields << field->trimmed().toLower();
 
   if (given.contains(QStringLiteral("kinds"))) {
     const auto kinds = ParseKindList(given.value(QStringLiteral("kinds")));
