@@ -173,7 +173,8 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   config.DropCommandsPercent = static_cast<int>(drop);
   // values() gives the last given first.
   const QStringList refused = given.values(QStringLiteral("refuse"));
-  for (auto field = refused.rbegin(); field != refused.rend(); ++field) config.RefusedFields << field->trimmed().toLower();
+  for (auto field = refused.rbegin(); field != refused.rend(); ++field)
+    config.RefusedFields << field->trimmed().toLower();
 
   if (given.contains(QStringLiteral("kinds"))) {
     const auto kinds = ParseKindList(given.value(QStringLiteral("kinds")));
