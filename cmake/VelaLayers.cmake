@@ -14,6 +14,14 @@ function(_vela_layer_index folder out)
   set(${out} ${_index} PARENT_SCOPE)
 endfunction()
 
+# Stops the configure step with every breach found, if any.
+function(_vela_layering_fail errors)
+  if(errors)
+    list(JOIN errors "\n  " _text)
+    message(FATAL_ERROR "Library layering broken (order: ${VELA_LAYERS}):\n  ${_text}")
+  endif()
+endfunction()
+
 # Fails the configure step when a source of a src/ folder includes a header of
 # a folder in a higher layer.
 function(vela_check_includes src_dir)
@@ -44,10 +52,7 @@ function(vela_check_includes src_dir)
       endforeach()
     endforeach()
   endforeach()
-  if(_errors)
-    list(JOIN _errors "\n  " _text)
-    message(FATAL_ERROR "Library layering broken (order: ${VELA_LAYERS}):\n  ${_text}")
-  endif()
+  _vela_layering_fail("${_errors}")
 endfunction()
 
 # Fails the configure step when a library of VELA_LAYERS links one in a higher
@@ -72,8 +77,5 @@ function(vela_check_links)
       endif()
     endforeach()
   endforeach()
-  if(_errors)
-    list(JOIN _errors "\n  " _text)
-    message(FATAL_ERROR "Library layering broken (order: ${VELA_LAYERS}):\n  ${_text}")
-  endif()
+  _vela_layering_fail("${_errors}")
 endfunction()
