@@ -309,12 +309,16 @@ void TNoNameWindow::BroadcastNotice(intptr_t Code) {
   }
 }
 
-void TNoNameWindow::changeEvent(QEvent* Event) {
-  QWidget::changeEvent(Event);
-  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) {
+bool TNoNameWindow::event(QEvent* Event) {
+  // WindowActivate, not ActivationChange: Qt sends the latter to top-level
+  // windows only, while the former also reaches a window docked into the
+  // main window when the main window is activated.
+  const bool result = QWidget::event(Event);
+  if (Event->type() == QEvent::WindowActivate) {
     BroadcastNotice(1);
     if (!Floating()) BroadcastNotice(15);
   }
+  return result;
 }
 
 void TNoNameWindow::keyPressEvent(QKeyEvent* Event) {

@@ -129,7 +129,7 @@ class TNoNameWindow : public QWidget, public TMessageReceiver {
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
-  void changeEvent(QEvent* Event) override;
+  bool event(QEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;

@@ -341,9 +341,9 @@ class TNoticeRecorder : public QWidget, public TMessageReceiver {
   }
 };
 
-// Off until looked into: written last, it fails against the window as it is
-// (the command record is not left handled; no notice reaches the controls).
-TEST(NoNameWindow, DISABLED_CommandMessagesCloseMaximiseOrAreLeftAlone) {
+// The window frees itself on close, so "handled by" is compared with the
+// pointer as made, not with the guarded one that is null by then.
+TEST(NoNameWindow, CommandMessagesCloseMaximiseOrAreLeftAlone) {
   struct TCase {
     const char* What;
     uint16_t Command;
@@ -357,7 +357,8 @@ TEST(NoNameWindow, DISABLED_CommandMessagesCloseMaximiseOrAreLeftAlone) {
                          TCase{"the OK command of a window not modal", 77, false, false, false, true, false, false},
                          TCase{"another command", 4711, false, false, false, true, false, false}}) {
     SCOPED_TRACE(c.What);
-    QPointer<TNoNameWindow> window = new TNoNameWindow;
+    TNoNameWindow* const made = new TNoNameWindow;
+    QPointer<TNoNameWindow> window = made;
     window->SetEscAsClosedDisabled(c.EscAsClosedDisabled);
     window->SetNoFreeOnClose(c.NoFreeOnClose);
     window->show();
@@ -366,7 +367,7 @@ TEST(NoNameWindow, DISABLED_CommandMessagesCloseMaximiseOrAreLeftAlone) {
     record.Command = c.Command;
     SendMessageTo(window, WM_VelaCommand, reinterpret_cast<intptr_t>(&record), 0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(record.HandledBy == window.data() && record.Command == 0 && record.Kind == 0, c.Consumed);
+    EXPECT_EQ(record.HandledBy == made && record.Command == 0 && record.Kind == 0, c.Consumed);
     EXPECT_EQ(window.isNull(), c.Freed);
     if (window.isNull()) continue;
     EXPECT_EQ(window->isVisible(), c.Visible);
@@ -393,9 +394,7 @@ TEST(NoNameWindow, StayOnTopFromTheWindowMenu) {
   delete window;
 }
 
-// Off until looked into: written last, it fails against the window as it is
-// (the command record is not left handled; no notice reaches the controls).
-TEST(NoNameWindow, DISABLED_ActivationSendsItsControlsNoticeOneAndDockedAlsoFifteen) {
+TEST(NoNameWindow, ActivationSendsItsControlsNoticeOneAndDockedAlsoFifteen) {
   QMainWindow site;
   site.resize(600, 400);
   TNoNameWindow::DockSite() = &site;

@@ -203,7 +203,8 @@ TEST(LayoutEdit, ClicksEditTheEditSet) {
   v.SetEdLayMode(true);
   TVChannel* a = v.layout->InsertChannel(1, QPoint(0, 0));
   TVChannel* b = v.layout->InsertChannel(2, QPoint(50, 0));
-  TVGraphic* frame = Frame(v, 0, 100, 200, 100);
+  TVGraphic* frame = Frame(v, 0, 100, 200, 100);                    // (0, 100) to (200, 200)
+  TVChannel* inside = v.layout->InsertChannel(3, QPoint(20, 110));  // within the frame, away from (150, 150)
   std::vector<TVXyObject*> selected;
   v.SelGrCallback = [&selected](TVXyObject* obj) { selected.push_back(obj); };
   struct Step {
@@ -219,7 +220,7 @@ TEST(LayoutEdit, ClicksEditTheEditSet) {
       {"shift-click a leaves", {10, 10}, Qt::ShiftModifier, {b}, b},
       {"click the frame", {150, 150}, Qt::NoModifier, {frame}, frame},
       {"click empty space", {300, 10}, Qt::NoModifier, {}, nullptr},
-      {"ctrl-click the frame takes the cells it touches", {150, 150}, Qt::ControlModifier, {frame}, frame},
+      {"ctrl-click the frame takes the cells it touches", {150, 150}, Qt::ControlModifier, {frame, inside}, nullptr},
   };
   for (const Step& s : steps) {
     const int before = v.invalidations;
@@ -228,7 +229,6 @@ TEST(LayoutEdit, ClicksEditTheEditSet) {
     EXPECT_EQ(selected.back(), s.callback) << s.what;
     EXPECT_GT(v.invalidations, before) << s.what;
   }
-  // The frame of the last step overlaps no cell: (0, 100) to (200, 200).
 }
 
 TEST(LayoutEdit, DoubleClicksPlaceAndRenumberCellsFromTheInputBox) {
