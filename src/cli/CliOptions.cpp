@@ -3,15 +3,17 @@
 #include <QSet>
 
 #include "platform/CommandLine.h"
+#include "tyx/PortUniverse.h"
 #include "tyx/TyxStartOptions.h"
 
 namespace vela::cli {
 
 namespace {
 
-const QStringList kCommands = {QStringLiteral("list"),     QStringLiteral("watch"),  QStringLiteral("set"),
-                               QStringLiteral("identify"), QStringLiteral("flash"),  QStringLiteral("set-ip"),
-                               QStringLiteral("restart"),  QStringLiteral("backup"), QStringLiteral("restore")};
+const QStringList kCommands = {QStringLiteral("list"),      QStringLiteral("watch"),  QStringLiteral("set"),
+                               QStringLiteral("identify"),  QStringLiteral("flash"),  QStringLiteral("set-ip"),
+                               QStringLiteral("restart"),   QStringLiteral("backup"), QStringLiteral("restore"),
+                               QStringLiteral("universes"), QStringLiteral("levels")};
 
 std::optional<double> Seconds(const QString& Text) {
   bool ok = false;
@@ -29,10 +31,11 @@ std::optional<uint16_t> PortNumber(const QString& Text) {
 
 // How many operands each command takes (min, max; -1 any number).
 std::pair<int, int> OperandCount(const QString& Command) {
-  if (Command == QLatin1String("list") || Command == QLatin1String("watch")) return {0, 0};
+  if (Command == QLatin1String("list") || Command == QLatin1String("watch") || Command == QLatin1String("universes"))
+    return {0, 0};
   if (Command == QLatin1String("set")) return {2, -1};
   if (Command == QLatin1String("backup")) return {0, -1};
-  return {1, 1};  // identify, flash, set-ip, restart: BOX; restore: FILE
+  return {1, 1};  // identify, flash, set-ip, restart: BOX; restore: FILE; levels: ADDRESS
 }
 
 }  // namespace
@@ -78,7 +81,12 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& Arguments, QString
     o.Mask = Value.trimmed();
     return QString();
   });
-  const std::pair<const char*, double*> seconds[] = {{"--wait", &o.WaitSeconds}, {"--timeout", &o.TimeoutSeconds}};
+  line.AddOption({QStringLiteral("--universe")}, [&o](const QString& Value) {
+    o.Universes << Value.trimmed();
+    return QString();
+  });
+  const std::pair<const char*, double*> seconds[] = {
+      {"--wait", &o.WaitSeconds}, {"--timeout", &o.TimeoutSeconds}, {"--seconds", &o.Seconds}};
   for (const auto& [name, target] : seconds) {
     line.AddOption({QLatin1String(name)}, [name = name, target = target](const QString& Value) {
       const std::optional<double> s = Seconds(Value);
@@ -95,7 +103,10 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& Arguments, QString
     return QString();
   });
   const std::pair<const char*, uint16_t*> ports[] = {{"--status-port", &o.Net.StatusPort},
-                                                     {"--announce-port", &o.Net.AnnouncePort}};
+                                                     {"--announce-port", &o.Net.AnnouncePort},
+                                                     {"--artnet-port", &o.ArtNetPort},
+                                                     {"--sacn-port", &o.SacnPort},
+                                                     {"--pool-port", &o.Net.PoolPort}};
   for (const auto& [name, target] : ports) {
     line.AddOption({QLatin1String(name)}, [name = name, target = target](const QString& Value) {
       const std::optional<uint16_t> port = PortNumber(Value);
@@ -114,10 +125,23 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& Arguments, QString
     return fail(QStringLiteral("wrong number of operands for \"%1\"").arg(o.Command));
   // Options that belong to one command only.
   const std::pair<const char*, QStringList> owners[] = {
-      {"--json", {"list", "watch"}}, {"--csv", {"list"}},        {"--output", {"backup"}},
-      {"--to", {"restore"}},         {"--from", {"restore"}},    {"--dry-run", {"restore"}},
-      {"--yes", {"restore"}},        {"--keep-ip", {"restore"}}, {"--ip", {"set-ip"}},
-      {"--mask", {"set-ip"}},        {"--dhcp", {"set-ip"}},     {"--timeout", {"set", "set-ip", "restart", "restore"}},
+      {"--json", {"list", "watch", "universes", "levels"}},
+      {"--seconds", {"universes", "levels"}},
+      {"--universe", {"universes"}},
+      {"--artnet-port", {"universes", "levels"}},
+      {"--sacn-port", {"universes", "levels"}},
+      {"--pool-port", {"universes", "levels"}},
+      {"--csv", {"list"}},
+      {"--output", {"backup"}},
+      {"--to", {"restore"}},
+      {"--from", {"restore"}},
+      {"--dry-run", {"restore"}},
+      {"--yes", {"restore"}},
+      {"--keep-ip", {"restore"}},
+      {"--ip", {"set-ip"}},
+      {"--mask", {"set-ip"}},
+      {"--dhcp", {"set-ip"}},
+      {"--timeout", {"set", "set-ip", "restart", "restore"}},
   };
   for (const auto& [option, commands] : owners) {
     if (given.contains(QLatin1String(option)) && !commands.contains(o.Command))
@@ -128,6 +152,12 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& Arguments, QString
   if (o.Command == QLatin1String("set-ip") && (o.Ip.isEmpty() || o.Mask.isEmpty()))
     return fail(QStringLiteral("set-ip needs --ip ADDRESS and --mask MASK"));
   if (o.DryRun && o.Yes) return fail(QStringLiteral("--dry-run and --yes exclude each other"));
+  QStringList addresses = o.Universes;
+  if (o.Command == QLatin1String("levels")) addresses << o.Operands;
+  for (const QString& address : addresses)
+    if (!ParseUniverseAddress(address))
+      return fail(QStringLiteral("cannot read the universe address \"%1\" (artnet:N, sacn:N or pool:GROUP:UNIVERSE)")
+                      .arg(address));
   return o;
 }
 
@@ -154,8 +184,15 @@ QString CliUsage() {
              "  backup [BOX ...] -o FILE        the settings of the boxes (default: all) as JSON\n"
              "  restore FILE [--to BOX] [--from BOX] [--dry-run | --yes] [--keep-ip]\n"
              "                                  show what differs from the backup; with --yes send it\n"
+             "  universes [--seconds N] [--universe ADDRESS ...] [--json]\n"
+             "                                  every universe a box port uses, heard in N seconds\n"
+             "                                  (default 3) or named: status, sources, ports\n"
+             "  levels ADDRESS [--seconds N] [--json]\n"
+             "                                  the 512 merged levels of a universe (exit 3: none heard)\n"
              "\n"
              "BOX is a box name, MAC address (or its last three bytes) or IP address.\n"
+             "ADDRESS is artnet:N (the 15-bit Port-Address), sacn:N (1 to 63999) or pool:GROUP:UNIVERSE\n"
+             "(the universe from 1, as the lists show it).\n"
              "\n"
              "Options:\n") +
          BoxManagerOptionsUsage() +
@@ -164,6 +201,8 @@ QString CliUsage() {
              "  --timeout SECONDS       how long to wait for the box to confirm (default 5)\n"
              "  --status-port N, --announce-port N\n"
              "                          other UDP ports than 37895 and 57923 (simulated boxes)\n"
+             "  --artnet-port N, --sacn-port N, --pool-port N\n"
+             "                          other UDP ports than 6454, 5568 and the pool's (test senders)\n"
              "  --help                  this text\n"
              "\n"
              "Exit codes: 0 done and confirmed; 1 network or file failure; 2 refused (usage,\n"

@@ -16,7 +16,7 @@ constexpr int kExitUnconfirmed = 3;  // sent, but the box did not confirm it in 
 
 struct TCliOptions {
   // "list", "watch", "set", "identify", "flash", "set-ip", "restart",
-  // "backup", "restore"; empty with Help.
+  // "backup", "restore", "universes", "levels"; empty with Help.
   QString Command;
   QStringList Operands;
   bool Help = false;
@@ -36,6 +36,10 @@ struct TCliOptions {
   QString Ip;           // set-ip
   QString Mask;
   int Dhcp = 0;
+  double Seconds = 3.0;     // universes, levels: how long to listen
+  QStringList Universes;    // universes --universe ADDRESS
+  uint16_t ArtNetPort = 0;  // 0: the protocol's own port
+  uint16_t SacnPort = 0;
 };
 
 // Arguments without the program name. None, with the reason in Error, when

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "cli/StopRequest.h"
+#include "ethernet/ArtNetProtocol.h"
+#include "ethernet/SacnProtocol.h"
 
 namespace vela::cli {
 
@@ -60,18 +62,44 @@ QString BoxLabel(TCustomTyxBox& Box) {
 TCliSession::TCliSession(const TCliOptions& Options, QTextStream& Out, QTextStream& Err)
     : fOptions(Options), fOut(Out), fErr(Err), fBoxes(TTyxBoxes::Create(false)) {}
 
-TCliSession::~TCliSession() { FreeObj(fBoxes); }
+TCliSession::~TCliSession() {
+  if (fArtNet) FreeObj(fArtNet);
+  if (fSacn) FreeObj(fSacn);
+  FreeObj(fBoxes);
+}
 
 bool TCliSession::Start() {
-  // velactl neither shows nor sends DMX: no pool and its sockets.
+  // velactl never sends DMX; only the commands that show it listen for it
+  // (the pool and the receivers), the others open no DMX socket at all.
+  const bool watchesDmx = fOptions.Command == QLatin1String("universes") || fOptions.Command == QLatin1String("levels");
   TTyxNetOptions net = fOptions.Net;
-  net.StartPool = false;
+  net.StartPool = watchesDmx;
   fBoxes->SetNetOptions(net);
   if (!fBoxes->StartNet()) {
     fErr << "velactl: " << fBoxes->Name() << ": " << fBoxes->OpenErrorText() << Qt::endl;
     return false;
   }
   fBoxes->LoadPredefined(fOptions.BoxesFile, QStringLiteral("WanBoxes"));
+  return !watchesDmx || StartReceivers();
+}
+
+bool TCliSession::StartReceivers() {
+  TEtherReceiveOptions options;
+  if (!fOptions.Net.Interface.isEmpty()) {
+    QString error;
+    options.Interface = FindNetInterface(fOptions.Net.Interface, &error);
+  }
+  options.Port = fOptions.ArtNetPort;
+  fArtNet = TArtNetProtocol::Create(options);
+  options.Port = fOptions.SacnPort;
+  fSacn = TSacnProtocol::Create(options);
+  for (TDmxEtherReceiver* receiver :
+       {static_cast<TDmxEtherReceiver*>(fArtNet), static_cast<TDmxEtherReceiver*>(fSacn)}) {
+    if (!receiver->DoStartNet()) {
+      fErr << "velactl: " << receiver->NodeText() << ": " << receiver->NetErrorText() << Qt::endl;
+      return false;
+    }
+  }
   return true;
 }
 

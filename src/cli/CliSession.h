@@ -9,6 +9,11 @@
 #include "cli/CliOptions.h"
 #include "tyx/TyxBoxes.h"
 
+namespace vela {
+class TArtNetProtocol;
+class TSacnProtocol;
+}  // namespace vela
+
 namespace vela::cli {
 
 // The boxes Selector names: by full MAC ("00:50:C2:10:00:01", also with "-"
@@ -31,6 +36,10 @@ class TCliSession {
   // the network cannot be started.
   bool Start();
   TTyxBoxes& Boxes() { return *fBoxes; }
+  // The commands that watch DMX (universes, levels) also get the DMX pool and
+  // the Art-Net and sACN receivers (they only listen); null for the others.
+  TArtNetProtocol* ArtNet() const { return fArtNet; }
+  TSacnProtocol* Sacn() const { return fSacn; }
   const TCliOptions& Options() const { return fOptions; }
   QTextStream& Out() { return fOut; }
   QTextStream& Err() { return fErr; }
@@ -54,7 +63,11 @@ class TCliSession {
   TCliOptions fOptions;
   QTextStream& fOut;
   QTextStream& fErr;
+  bool StartReceivers();
+
   TTyxBoxes* fBoxes;
+  TArtNetProtocol* fArtNet = nullptr;
+  TSacnProtocol* fSacn = nullptr;
 };
 
 // How a box is named in messages: "Stage left" (00:50:C2:10:00:01, 127.0.0.10).

@@ -12,6 +12,7 @@
 #include "cli/BoxListing.h"
 #include "cli/CliSession.h"
 #include "cli/StopRequest.h"
+#include "cli/UniverseCommands.h"
 
 namespace vela::cli {
 
@@ -365,6 +366,10 @@ int RunVelaCtl(const QStringList& Arguments, QTextStream& Out, QTextStream& Err)
     rc = RunBackup(session);
   else if (c == QLatin1String("restore"))
     rc = RunRestore(session);
+  else if (c == QLatin1String("universes"))
+    rc = RunUniverses(session);
+  else if (c == QLatin1String("levels"))
+    rc = RunLevels(session);
   else
     rc = RunSimple(session);
   Out.flush();

@@ -179,8 +179,23 @@ const TUniverseData* TUniverseSources::TakeSacnData(const TE131Packet& Packet, u
 
 const TUniverseData* TUniverseSources::TakeArtDmx(const TArtDmx& Packet, uint32_t SourceIp, TDeviceTicks Now) {
   if (fProtocol != TDataProtocol::ArtNet) return nullptr;
-  const bool known = fUniverses.count(Packet.PortAddress) != 0;
-  TUniverseData& universe = UniverseFor(Packet.PortAddress);
+  return TakeLevelsByIp(Packet.PortAddress, SourceIp, Packet.Levels, Now, [&](TDataSource& Source) {
+    Source.TakeArtNetSequence(Packet.Sequence);
+    Source.Physical = Packet.Physical;
+  });
+}
+
+const TUniverseData* TUniverseSources::TakePoolLevels(uint16_t Universe, uint32_t SourceIp,
+                                                      std::span<const uint8_t> Levels, TDeviceTicks Now) {
+  if (fProtocol != TDataProtocol::Pool) return nullptr;
+  return TakeLevelsByIp(Universe, SourceIp, Levels, Now, [](TDataSource&) {});
+}
+
+const TUniverseData* TUniverseSources::TakeLevelsByIp(uint16_t Number, uint32_t SourceIp,
+                                                      std::span<const uint8_t> Levels, TDeviceTicks Now,
+                                                      const std::function<void(TDataSource&)>& Counted) {
+  const bool known = fUniverses.count(Number) != 0;
+  TUniverseData& universe = UniverseFor(Number);
   bool changed = !known;
   TDataSource* source = ArtNetSource(universe, SourceIp);
   if (!source) {
@@ -190,11 +205,10 @@ const TUniverseData* TUniverseSources::TakeArtDmx(const TArtDmx& Packet, uint32_
     if (const auto name = fArtNetNames.find(SourceIp); name != fArtNetNames.end()) source->Name = name->second;
     changed = true;
   }
-  source->TakeArtNetSequence(Packet.Sequence);
+  Counted(*source);
   source->CountPacket(Now);
-  source->Physical = Packet.Physical;
-  const auto count = static_cast<uint16_t>(std::min<size_t>(Packet.Levels.size(), kDmxChannels));
-  std::copy_n(Packet.Levels.begin(), count, source->Levels.begin());
+  const auto count = static_cast<uint16_t>(std::min<size_t>(Levels.size(), kDmxChannels));
+  std::copy_n(Levels.begin(), count, source->Levels.begin());
   if (count < source->SlotCount)
     std::fill(source->Levels.begin() + count, source->Levels.begin() + source->SlotCount, 0);
   source->SlotCount = count;

@@ -11,13 +11,14 @@
 // where several share it; preview data is listed but never merged; packets
 // out of order (E1.31's rule: up to 19 behind the last) are not taken.
 // Art-Net: a source is keyed by its IP; all senders of a Port-Address merge
-// highest-takes-precedence.
+// highest-takes-precedence. The DMX pool's universes the same way.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +29,8 @@
 
 namespace vela {
 
-enum class TDataProtocol : uint8_t { ArtNet, Sacn };
+// Pool: the DMX pool's universes (group in the high byte), merged as Art-Net's.
+enum class TDataProtocol : uint8_t { ArtNet, Sacn, Pool };
 
 enum class TUniverseStatus : uint8_t { NoData, Live, TwoSources };
 // "no data", "live", "two sources".
@@ -95,6 +97,9 @@ class TUniverseSources {
   // another protocol's model).
   const TUniverseData* TakeSacnData(const TE131Packet& Packet, uint32_t SourceIp, TDeviceTicks Now);
   const TUniverseData* TakeArtDmx(const TArtDmx& Packet, uint32_t SourceIp, TDeviceTicks Now);
+  // The levels of one pool datagram (universe: group in the high byte).
+  const TUniverseData* TakePoolLevels(uint16_t Universe, uint32_t SourceIp, std::span<const uint8_t> Levels,
+                                      TDeviceTicks Now);
   // A universe discovery page: the universes the source (by CID) announces.
   void TakeSacnDiscovery(const TE131Packet& Packet, TDeviceTicks Now);
   // An ArtPollReply's node name, for every source at that address now and later.
@@ -119,6 +124,9 @@ class TUniverseSources {
   TUniverseData& UniverseFor(uint16_t Number);
   TDataSource* SacnSource(TUniverseData& Universe, const TCid& Cid);
   TDataSource* ArtNetSource(TUniverseData& Universe, uint32_t Ip);
+  // Art-Net and the pool: a source by its IP; Counted sees it before its packet is counted.
+  const TUniverseData* TakeLevelsByIp(uint16_t Number, uint32_t SourceIp, std::span<const uint8_t> Levels,
+                                      TDeviceTicks Now, const std::function<void(TDataSource&)>& Counted);
   void RemoveSacnSource(TUniverseData& Universe, const TCid& Cid);
   // Merges the levels anew and sets the status; tells OnUniverseChanged when
   // Changed or the status or priority changed.

@@ -130,6 +130,8 @@ void TVelaPoolProtocol::HandleDatagram(std::span<const uint8_t> Datagram, uint32
       // The levels are taken straight from the datagram.
       if (Datagram.size() < kPoolFullSize) return drop("full universe too short");
       if (OnUniverseHeard) OnUniverseHeard(Datagram[2], Datagram[3]);
+      fHeard.TakePoolLevels(HeardKey(Datagram[2], Datagram[3]), SourceIp, Datagram.subspan(5, kDmxChannels),
+                            DeviceTicks());
       FillOutBlocks(Datagram[2], Datagram[3], Datagram.subspan(5, kDmxChannels));
       if (TTyxBoxes* boxes = TyxBoxes()) boxes->HandleDmxPoolIn(SourceIp, Datagram);
       SetIsDetected(true);
@@ -138,6 +140,7 @@ void TVelaPoolProtocol::HandleDatagram(std::span<const uint8_t> Datagram, uint32
       const std::optional<TPoolPacket> packet = ParsePoolPacket(Datagram);
       if (!packet) return drop("compressed universe malformed");
       if (OnUniverseHeard) OnUniverseHeard(packet->NetGroup, packet->Universe);
+      fHeard.TakePoolLevels(HeardKey(packet->NetGroup, packet->Universe), SourceIp, packet->Levels, DeviceTicks());
       FillOutBlocks(packet->NetGroup, packet->Universe, packet->Levels);
       SetIsDetected(true);
       return;

@@ -17,6 +17,7 @@
 #include <span>
 
 #include "ethernet/DmxEther.h"
+#include "ethernet/UniverseSources.h"
 #include "pool/VelaPoolPackets.h"
 #include "tyx/TyxBox.h"
 
@@ -80,6 +81,12 @@ class TVelaPoolProtocol : public TDmxEtherProtocol, public ITyxDmxSender {
   // Told of every full universe heard, before its levels go into the out
   // blocks: a host may address an out block to it (PoolUniverses.h).
   std::function<void(uint8_t NetGroup, uint8_t Universe)> OnUniverseHeard;
+  // Who sends each universe heard, and the levels they merge to (the
+  // universe as on the wire, its net group in the high byte).
+  TUniverseSources& Heard() { return fHeard; }
+  static uint16_t HeardKey(uint8_t NetGroup, uint8_t Universe) {
+    return static_cast<uint16_t>(NetGroup << 8 | Universe);
+  }
 
   // ---- overrides
   void InitObject() override;
@@ -105,6 +112,7 @@ class TVelaPoolProtocol : public TDmxEtherProtocol, public ITyxDmxSender {
   bool fNetStarted = false;
   QString fOpenErrorText;
   uint64_t fDatagramsSent = 0;
+  TUniverseSources fHeard{TDataProtocol::Pool};
 };
 
 }  // namespace vela

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/DeviceTestSupport.h"
+#include "common/EtherTestSenders.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "ethernet/ArtNetProtocol.h"
@@ -19,81 +20,14 @@
 namespace vela {
 namespace {
 
+using testing::ArtDmxDatagram;
 using testing::FreeUdpPort;
+using testing::Loopback;
+using testing::SacnDatagram;
+using testing::TEtherSender;
 using testing::TFakeClock;
 using testing::TFreeAtEnd;
 using testing::WaitUntil;
-
-QNetworkInterface Loopback() {
-  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-    if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) return iface;
-  return {};
-}
-
-void Append16(QByteArray& Out, int Value) {
-  Out.append(char(Value >> 8));
-  Out.append(char(Value & 0xFF));
-}
-
-// An sACN data packet as E1.31 lays it out.
-QByteArray SacnDatagram(char CidByte, const char* Name, int Priority, int Sequence, int Universe,
-                        const std::vector<uint8_t>& Levels) {
-  const int size = 126 + int(Levels.size());
-  QByteArray out;
-  Append16(out, 0x0010);                                 // preamble size
-  Append16(out, 0x0000);                                 // postamble size
-  out.append("ASC-E1.17\0\0\0", 12);                     // identifier
-  Append16(out, 0x7000 | (size - 16));                   // root flags and length
-  out.append("\0\0\0\x04", 4);                           // root vector: data
-  out.append(QByteArray(16, CidByte));                   // CID
-  Append16(out, 0x7000 | (size - 38));                   // framing flags and length
-  out.append("\0\0\0\x02", 4);                           // framing vector: data packet
-  out.append(QByteArray(Name).leftJustified(64, '\0'));  // source name
-  out.append(char(Priority));                            // priority
-  Append16(out, 0);                                      // synchronization address
-  out.append(char(Sequence));                            // sequence number
-  out.append('\0');                                      // options
-  Append16(out, Universe);                               // universe
-  Append16(out, 0x7000 | (size - 115));                  // DMP flags and length
-  out.append('\x02');                                    // set property
-  out.append('\xA1');                                    // address and data type
-  Append16(out, 0);                                      // first property address
-  Append16(out, 1);                                      // address increment
-  Append16(out, 1 + int(Levels.size()));                 // property value count
-  out.append('\0');                                      // start code
-  out.append(reinterpret_cast<const char*>(Levels.data()), qsizetype(Levels.size()));
-  return out;
-}
-
-// An ArtDmx as Art-Net lays it out (an even number of levels).
-QByteArray ArtDmxDatagram(int Sequence, int PortAddress, const std::vector<uint8_t>& Levels) {
-  QByteArray out("Art-Net\0", 8);        // identifier
-  out.append("\x00\x50", 2);             // OpCode 0x5000, low byte first
-  Append16(out, 14);                     // protocol version
-  out.append(char(Sequence));            // sequence
-  out.append('\0');                      // physical
-  out.append(char(PortAddress & 0xFF));  // SubUni
-  out.append(char(PortAddress >> 8));    // Net
-  Append16(out, int(Levels.size()));     // length
-  out.append(reinterpret_cast<const char*>(Levels.data()), qsizetype(Levels.size()));
-  return out;
-}
-
-// A sender at a loopback address of its own.
-class TSender {
- public:
-  explicit TSender(const char* Ip) { fSocket.bind(QHostAddress(QString::fromLatin1(Ip)), 0); }
-  void SendTo(const QByteArray& Datagram, const char* Ip, uint16_t Port) {
-    fSocket.writeDatagram(Datagram, QHostAddress(QString::fromLatin1(Ip)), Port);
-  }
-  void SendToGroup(const QByteArray& Datagram, int Universe, uint16_t Port) {
-    fSocket.setMulticastInterface(Loopback());
-    fSocket.writeDatagram(Datagram, QHostAddress(SacnMulticastAddress(uint16_t(Universe))), Port);
-  }
-
- private:
-  QUdpSocket fSocket;
-};
 
 bool BlockHolds(const TDmxBlock* Block, const std::vector<uint8_t>& Levels) {
   return Block && std::equal(Levels.begin(), Levels.end(), Block->Levels().begin());
@@ -127,8 +61,8 @@ TEST_F(EtherReceiverTest, UnicastSacnAndArtNetReachTheBlocksAndTheirStatusFollow
   EXPECT_EQ(artBlock->NetGroup(), 0);
   EXPECT_EQ(artBlock->NetUniverse(), 0x13);
 
-  TSender desk("127.0.0.2");
-  TSender backup("127.0.0.3");
+  TEtherSender desk("127.0.0.2");
+  TEtherSender backup("127.0.0.3");
   const std::vector<uint8_t> deskLevels = {10, 200, 30, 40};
   const std::vector<uint8_t> backupLevels = {50, 0, 30, 90};
   desk.SendTo(SacnDatagram('D', "Desk", 100, 1, 58, deskLevels), "127.0.0.1", sacn->Port());
@@ -207,7 +141,7 @@ TEST_F(EtherReceiverTest, SacnJoinsOnlyTheUniversesAskedForTwentyToASocket) {
   EXPECT_EQ(sacn->OutBlocks()->Numblocks(), 45);
 
   // A universe on the last socket is heard, one not asked for is not.
-  TSender desk("127.0.0.2");
+  TEtherSender desk("127.0.0.2");
   desk.SendToGroup(SacnDatagram('D', "Desk", 100, 1, 46, {9}), 46, sacn->Port());
   desk.SendToGroup(SacnDatagram('D', "Desk", 100, 1, 45, {7}), 45, sacn->Port());
   ASSERT_TRUE(WaitUntil([&] { return sacn->Sources().Universe(45) != nullptr; }));

@@ -164,6 +164,24 @@ TEST(UniverseSources, ArtNetSendersMergeHighestFirstAndGoAfterTheirTimeOut) {
   EXPECT_EQ(universe->Status, TUniverseStatus::NoData);
 }
 
+TEST(UniverseSources, PoolSendersMergeAsArtNetsAndEachModelTakesOnlyItsOwnProtocol) {
+  TUniverseSources pool(TDataProtocol::Pool);
+  const std::vector<uint8_t> levelsA = {40, 0, 7};
+  const std::vector<uint8_t> levelsB = {60, 5};
+  const uint16_t group3universe9 = 3 << 8 | 9;
+  ASSERT_NE(pool.TakePoolLevels(group3universe9, kIpA, levelsA, At(0)), nullptr);
+  const TUniverseData* universe = pool.TakePoolLevels(group3universe9, kIpB, levelsB, At(1));
+  ASSERT_NE(universe, nullptr);
+  EXPECT_EQ(universe->Status, TUniverseStatus::TwoSources);
+  EXPECT_EQ(LevelsOf(universe, 3), std::vector<uint8_t>({60, 5, 7}));
+  pool.Expire(At(3.5));
+  EXPECT_EQ(universe->Status, TUniverseStatus::Live);
+  EXPECT_EQ(pool.TakeArtDmx({1, 0, 0x13, levelsB}, kIpA, At(4)), nullptr);
+  TUniverseSources artNet(TDataProtocol::ArtNet);
+  EXPECT_EQ(artNet.TakePoolLevels(group3universe9, kIpA, levelsA, At(0)), nullptr);
+  EXPECT_EQ(artNet.UniverseCount(), 0u);
+}
+
 TEST(UniverseSources, ArtNetSequenceGapsAreCountedAndSequenceZeroIsNotChecked) {
   TUniverseSources sources(TDataProtocol::ArtNet);
   const std::vector<uint8_t> levels = {1, 2};

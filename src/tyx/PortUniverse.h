@@ -1,0 +1,45 @@
+#pragma once
+// Which universe a box's port sends or takes, named the way each protocol
+// counts it: an Art-Net port by its 15-bit Port-Address (Sub-Net × 16 +
+// Universe, Net 0), an sACN port by its universe as the list shows it (from
+// one), a pool port by its group and universe as the list shows them. Ports
+// of other protocols are named by the list's address text; the program has
+// no wire format to watch them.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vela {
+
+class TTyxBox;
+
+enum class TPortUniverseKind : uint8_t { ArtNet, Sacn, Pool, NotMonitored };
+
+struct TPortUniverse {
+  TPortUniverseKind Kind = TPortUniverseKind::NotMonitored;
+  uint16_t Universe = 0;  // Art-Net: Port-Address; sACN: 1..63999; pool: the universe from one
+  uint8_t Group = 0;      // pool only
+  QString ProtocolText;   // the port's protocol as the list names it
+  QString Why;            // not monitored: why ("draft form"), or empty
+
+  // "artnet:19", "sacn:58", "pool:3:10"; a port not monitored: its protocol and address as the list shows them.
+  QString Address() const;
+  // "artnet", "sacn", "pool", or the protocol's name when not monitored.
+  QString ProtocolKey() const;
+  // The pool's key of the universe on the wire (group in the high byte, the universe from zero).
+  uint16_t PoolWireKey() const { return static_cast<uint16_t>(Group << 8 | ((Universe - 1) & 0xFF)); }
+  bool operator==(const TPortUniverse& Other) const {
+    return Kind == Other.Kind && Universe == Other.Universe && Group == Other.Group &&
+           (Kind != TPortUniverseKind::NotMonitored || ProtocolText == Other.ProtocolText);
+  }
+};
+
+// The port's universe; none for a port that carries no DMX, is in offset
+// mode, or names a protocol it cannot use.
+std::optional<TPortUniverse> PortUniverseOf(const TTyxBox& Box, int Port);
+
+// Reads an address as Address() writes it for the three watched protocols;
+// none when the text is not one (or is out of the protocol's range).
+std::optional<TPortUniverse> ParseUniverseAddress(const QString& Text);
+
+}  // namespace vela
