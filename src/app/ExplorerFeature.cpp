@@ -5,6 +5,7 @@
 
 #include "app/BrowserForm.h"
 #include "app/DeviceTree.h"
+#include "app/EtherFeature.h"
 #include "app/ExplorerRoot.h"
 #include "app/ToolWindows.h"
 #include "app/TyxBoxesMain.h"
@@ -12,6 +13,7 @@
 #include "browser/Browser.h"
 #include "browser/BrowserView.h"
 #include "browser/PropertiesFrame.h"
+#include "ethernet/DmxEther.h"
 #include "framework/FrameworkHooks.h"
 #include "midi/MidiDevices.h"
 #include "tyx/TyxBoxes.h"
@@ -22,6 +24,8 @@ void TExplorerFeature::Start(TTyxBoxes& Boxes) {
   fRoot = TExplorerRoot::Create();
   fRoot->Show(&Boxes);
   if (TMidiDevices* midi = Window().MidiDevices()) fRoot->Show(midi);
+  if (const TEtherFeature* ether = Window().Feature<TEtherFeature>(); ether && ether->Container())
+    fRoot->Show(ether->Container());
 }
 
 void TExplorerFeature::AddMenuEntries() {

@@ -1,6 +1,6 @@
 #pragma once
 // The top row of the Object Explorer: the program's top objects (the box
-// manager and the MIDI object) under one root. The root shows them without
+// manager, the MIDI object and the Ethernet receivers' container) under one root. The root shows them without
 // owning them: they keep no owner, the root never frees them, and nothing
 // can be deleted from it or put into it.
 #include "framework/velaobject.h"

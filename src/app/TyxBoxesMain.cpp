@@ -17,6 +17,7 @@
 #include "app/BoxListFeature.h"
 #include "app/BoxSetupFeature.h"
 #include "app/DmxMonitorFeature.h"
+#include "app/EtherFeature.h"
 #include "app/ExplorerFeature.h"
 #include "app/LogFeature.h"
 #include "app/MidiFeature.h"
@@ -106,6 +107,8 @@ void TBasicVelaAppForm1::AddFeatures() {
   fFeatures.push_back(std::make_unique<TProblemsFeature>(*this));
   fFeatures.push_back(std::make_unique<TNetInterfaceFeature>(*this));
   fFeatures.push_back(std::make_unique<TMidiFeature>(*this));
+  // Before the explorer, whose root shows its container (and goes first).
+  fFeatures.push_back(std::make_unique<TEtherFeature>(*this));
   fFeatures.push_back(std::make_unique<TExplorerFeature>(*this));
   fFeatures.push_back(std::make_unique<TLogFeature>(*this));
   // After the log, which it writes to.

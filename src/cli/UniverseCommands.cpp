@@ -36,8 +36,8 @@ QJsonObject UniverseJson(const TUniverseView& V) {
   const bool pool = u.Kind == TPortUniverseKind::Pool;
   QJsonArray sources;
   for (const TUniverseSourceView& s : V.Sources)
-    sources.append(QJsonObject{{"ip", IpText(s.Ip)}, {"name", s.Name}, {"priority", NumberOrNull(s.Priority)},
-                               {"rate", s.Rate}});
+    sources.append(
+        QJsonObject{{"ip", IpText(s.Ip)}, {"name", s.Name}, {"priority", NumberOrNull(s.Priority)}, {"rate", s.Rate}});
   QJsonArray ports;
   for (const TUniversePortView& p : V.Ports)
     ports.append(QJsonObject{{"box", p.Box}, {"mac", p.Mac}, {"port", p.Port}, {"mode", p.Mode}});
@@ -88,7 +88,8 @@ int RunUniverses(TCliSession& S) {
   // The options were read: every address is one.
   for (const QString& text : S.Options().Universes)
     if (const std::optional<TPortUniverse> u = ParseUniverseAddress(text)) overview.AddWatched(*u);
-  Listen(S, overview, [] { return false; }, ListenMs(S));
+  Listen(
+      S, overview, [] { return false; }, ListenMs(S));
   const std::vector<TUniverseView> views = overview.Universes();
   if (S.Options().Json) {
     QJsonArray array;
@@ -112,7 +113,8 @@ int RunLevels(TCliSession& S) {
   TUniverseOverview overview;
   SetUp(S, overview);
   overview.AddWatched(*u);
-  Listen(S, overview, [&] { return !overview.View(*u).Sources.empty(); }, ListenMs(S));
+  Listen(
+      S, overview, [&] { return !overview.View(*u).Sources.empty(); }, ListenMs(S));
   const TUniverseView view = overview.View(*u);
   if (view.Sources.empty()) {
     S.Err() << "velactl: nothing heard on " << u->Address() << " within " << S.Options().Seconds << " s" << Qt::endl;
@@ -125,8 +127,8 @@ int RunLevels(TCliSession& S) {
                                  {"name", s.Name},
                                  {"priority", NumberOrNull(s.Priority)},
                                  {"levels", LevelsJson(s.Levels)}});
-    S.Out() << QJsonDocument(QJsonObject{{"address", u->Address()}, {"levels", LevelsJson(view.Levels)},
-                                         {"sources", sources}})
+    S.Out() << QJsonDocument(
+                   QJsonObject{{"address", u->Address()}, {"levels", LevelsJson(view.Levels)}, {"sources", sources}})
                    .toJson(QJsonDocument::Indented);
     return kExitOk;
   }

@@ -32,6 +32,10 @@ QString TUniverseView::PortsText() const {
   return texts.join(QStringLiteral(", "));
 }
 
+void TUniverseOverview::SetBoxes(TTyxBoxes* Boxes) { fBoxes.Set(Boxes); }
+void TUniverseOverview::SetArtNet(TDmxEtherReceiver* Receiver) { fArtNet.Set(Receiver); }
+void TUniverseOverview::SetSacn(TDmxEtherReceiver* Receiver) { fSacn.Set(Receiver); }
+
 void TUniverseOverview::AddWatched(const TPortUniverse& Universe) {
   for (const TPortUniverse& w : fWatched)
     if (SameUniverse(w, Universe)) return;
@@ -161,7 +165,8 @@ std::vector<TUniverseView> TUniverseOverview::Universes() {
         u.ProtocolText = QStringLiteral("VelaNet DMX Pool");
       } else {
         u.Universe = number;
-        u.ProtocolText = Kind == TPortUniverseKind::ArtNet ? QStringLiteral("Art-Net") : QStringLiteral("E1.31-2009 sACN");
+        u.ProtocolText =
+            Kind == TPortUniverseKind::ArtNet ? QStringLiteral("Art-Net") : QStringLiteral("E1.31-2009 sACN");
       }
       viewOf(u);
     }

@@ -53,9 +53,9 @@ QString NotMonitoredText();
 
 class TUniverseOverview {
  public:
-  void SetBoxes(TTyxBoxes* Boxes) { fBoxes.Set(Boxes); }
-  void SetArtNet(TDmxEtherReceiver* Receiver) { fArtNet.Set(Receiver); }
-  void SetSacn(TDmxEtherReceiver* Receiver) { fSacn.Set(Receiver); }
+  void SetBoxes(TTyxBoxes* Boxes);
+  void SetArtNet(TDmxEtherReceiver* Receiver);
+  void SetSacn(TDmxEtherReceiver* Receiver);
 
   // A universe to list (and to listen for) whether or not a port uses it.
   void AddWatched(const TPortUniverse& Universe);

@@ -28,7 +28,7 @@ inline void Append16(QByteArray& Out, int Value) {
 
 // An sACN data packet as E1.31 lays it out.
 inline QByteArray SacnDatagram(char CidByte, const char* Name, int Priority, int Sequence, int Universe,
-                        const std::vector<uint8_t>& Levels) {
+                               const std::vector<uint8_t>& Levels) {
   const int size = 126 + int(Levels.size());
   QByteArray out;
   Append16(out, 0x0010);                                 // preamble size

@@ -80,10 +80,21 @@ TEST(UniverseAddress, IsReadBackOrRefused) {
     const char* Text;
     const char* Read;  // empty: refused
   } cases[] = {
-      {"artnet:19", "artnet:19"}, {"ARTNET:0", "artnet:0"}, {"artnet:32767", "artnet:32767"}, {"artnet:32768", ""},
-      {"sacn:1", "sacn:1"},       {"sacn:63999", "sacn:63999"}, {"sacn:0", ""},            {"sacn:64000", ""},
-      {"pool:3:10", "pool:3:10"}, {"pool:0:0", ""},             {"pool:256:1", ""},        {"pool:3", ""},
-      {"sacn:x", ""},             {"dmx:1", ""},                {"", ""},
+      {"artnet:19", "artnet:19"},
+      {"ARTNET:0", "artnet:0"},
+      {"artnet:32767", "artnet:32767"},
+      {"artnet:32768", ""},
+      {"sacn:1", "sacn:1"},
+      {"sacn:63999", "sacn:63999"},
+      {"sacn:0", ""},
+      {"sacn:64000", ""},
+      {"pool:3:10", "pool:3:10"},
+      {"pool:0:0", ""},
+      {"pool:256:1", ""},
+      {"pool:3", ""},
+      {"sacn:x", ""},
+      {"dmx:1", ""},
+      {"", ""},
   };
   for (const auto& c : cases) {
     const std::optional<TPortUniverse> u = ParseUniverseAddress(QString::fromLatin1(c.Text));
@@ -115,9 +126,9 @@ TEST_F(UniverseOverviewTest, ListsThePortsUniversesAndWhatIsHeardWithStatusSourc
   const std::vector<TUniverseView> views = overview.Universes();
   QStringList rows;
   for (const TUniverseView& v : views)
-    rows << QStringLiteral("%1 %2 [%3] %4").arg(v.Universe.Address(), v.Status).arg(v.Sources.size()).arg(v.PortsText());
-  EXPECT_EQ(rows, (QStringList{"artnet:19 live [1] Stage Left port 1", "artnet:68 live [1] ",
-                               "sacn:7 no data [0] ",
+    rows
+        << QStringLiteral("%1 %2 [%3] %4").arg(v.Universe.Address(), v.Status).arg(v.Sources.size()).arg(v.PortsText());
+  EXPECT_EQ(rows, (QStringList{"artnet:19 live [1] Stage Left port 1", "artnet:68 live [1] ", "sacn:7 no data [0] ",
                                "sacn:58 two sources [2] Stage Left port 2, Stage Right port 1",
                                "E1.31-Draft sACN:0:5 not monitored (draft form) [0] Stage Left port 3"}));
   const TUniverseView two = overview.View(*ParseUniverseAddress(QStringLiteral("sacn:58")));

@@ -1,0 +1,42 @@
+#pragma once
+// The Art-Net and Streaming ACN receivers: at start an "Ethernet
+// Output/Input" container with a wrapper of each, which the Object Explorer
+// shows below its "Devices" row. They listen on the interface the boxes are found
+// through (and follow it when the operator chooses another), for the
+// universes the boxes' ports use, looked at again with every status update;
+// a socket or membership that fails is said in the status bar and the log.
+#include <QString>
+
+#include "app/MainWindowFeature.h"
+#include "devices/UniverseOverview.h"
+
+namespace vela {
+
+class TDmxEtherOutputs;
+class TDmxEtherReceiver;
+
+class TEtherFeature : public TMainWindowFeature {
+ public:
+  using TMainWindowFeature::TMainWindowFeature;
+
+  void Start(TTyxBoxes& Boxes) override;
+  void UpdateStatus() override;
+  void Stop() override;
+
+  TDmxEtherOutputs* Container() const { return fContainer; }
+  TDmxEtherReceiver* ArtNet() const;
+  TDmxEtherReceiver* Sacn() const;
+  // Every universe the ports use or the receivers hear.
+  TUniverseOverview& Overview() { return fOverview; }
+
+ private:
+  // (Re)starts the receivers on the boxes' interface.
+  void StartReceivers();
+  void SayNetError(const QString& Text);
+
+  TDmxEtherOutputs* fContainer = nullptr;
+  TUniverseOverview fOverview;
+  QString fInterface;  // the interface text the receivers listen on
+};
+
+}  // namespace vela
