@@ -2,12 +2,16 @@
 
 #include <QStatusBar>
 
+#include "app/BoxListFeature.h"
 #include "app/LogDock.h"
+#include "app/ProblemsFeature.h"
 #include "app/TyxBoxesMain.h"
 #include "ethernet/ArtNetProtocol.h"
 #include "ethernet/DmxEther.h"
 #include "ethernet/SacnProtocol.h"
 #include "tyx/TyxBoxes.h"
+#include "tyx/TyxPortList.h"
+#include "tyx/TyxProblems.h"
 
 namespace vela {
 
@@ -27,6 +31,7 @@ TDmxEtherReceiver* TEtherFeature::ArtNet() const { return ReceiverOfKind(fContai
 TDmxEtherReceiver* TEtherFeature::Sacn() const { return ReceiverOfKind(fContainer, kSacnProtocolType); }
 
 void TEtherFeature::Start(TTyxBoxes& Boxes) {
+  if (!Window().Options().WatchDmx) return;
   fContainer = TDmxEtherOutputs::Create();
   fContainer->AddProtocol(kArtNetProtocolType);
   fContainer->AddProtocol(kSacnProtocolType);
@@ -35,7 +40,21 @@ void TEtherFeature::Start(TTyxBoxes& Boxes) {
   fOverview.SetBoxes(&Boxes);
   fOverview.SetArtNet(ArtNet());
   fOverview.SetSacn(Sacn());
+  const TPortDataProvider portData = [this](const TTyxBox& Box, int Port) { return fOverview.DataOf(Box, Port); };
+  if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->PortList())
+    list->PortList()->SetPortData(portData);
+  if (TProblemsFeature* problems = Window().Feature<TProblemsFeature>()) problems->Problems().PortData = portData;
+  // The Data column follows a source that stops within a quarter second of
+  // its time-out, not only with the next status update.
+  fDataRefresh.setInterval(kEtherHousekeepingMs);
+  connect(&fDataRefresh, &QTimer::timeout, this, &TEtherFeature::RefreshDataStates);
+  fDataRefresh.start();
   StartReceivers();
+}
+
+void TEtherFeature::RefreshDataStates() {
+  if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->PortList())
+    list->PortList()->RefreshDataStates();
 }
 
 void TEtherFeature::StartReceivers() {
@@ -46,6 +65,7 @@ void TEtherFeature::StartReceivers() {
   if (!fInterface.isEmpty()) options.Interface = FindNetInterface(fInterface);
   for (TDmxEtherReceiver* receiver : {ArtNet(), Sacn()}) {
     if (!receiver) continue;
+    options.Port = receiver == ArtNet() ? Window().Options().ArtNetPort : Window().Options().SacnPort;
     receiver->SetNetOptions(options);
     receiver->DoStartNet();
   }
@@ -67,6 +87,10 @@ void TEtherFeature::SayNetError(const QString& Text) {
 }
 
 void TEtherFeature::Stop() {
+  fDataRefresh.stop();
+  if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->PortList())
+    list->PortList()->SetPortData(nullptr);
+  if (TProblemsFeature* problems = Window().Feature<TProblemsFeature>()) problems->Problems().PortData = nullptr;
   for (TDmxEtherReceiver* receiver : {ArtNet(), Sacn()})
     if (receiver) receiver->OnNetError = nullptr;
   FreeObj(fContainer);

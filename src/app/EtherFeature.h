@@ -5,7 +5,10 @@
 // through (and follow it when the operator chooses another), for the
 // universes the boxes' ports use, looked at again with every status update;
 // a socket or membership that fails is said in the status bar and the log.
+// What arrives on each port goes to the Ports view's "Data" column and to
+// the problems (a DMX-Out port without data, a universe with two sources).
 #include <QString>
+#include <QTimer>
 
 #include "app/MainWindowFeature.h"
 #include "devices/UniverseOverview.h"
@@ -32,11 +35,13 @@ class TEtherFeature : public TMainWindowFeature {
  private:
   // (Re)starts the receivers on the boxes' interface.
   void StartReceivers();
+  void RefreshDataStates();
   void SayNetError(const QString& Text);
 
   TDmxEtherOutputs* fContainer = nullptr;
   TUniverseOverview fOverview;
   QString fInterface;  // the interface text the receivers listen on
+  QTimer fDataRefresh;
 };
 
 }  // namespace vela

@@ -26,6 +26,12 @@ struct TMainWindowOptions {
   // When set, the window is saved to this image file after a few seconds and
   // the program ends (pictures for the documentation).
   QString ScreenshotFile;
+  // The Art-Net and sACN receivers (they only listen); off leaves them out,
+  // with the "Data" column and the data problems. Their UDP ports, 0 for
+  // the protocols' own (tests running side by side pick free ones).
+  bool WatchDmx = true;
+  uint16_t ArtNetPort = 0;
+  uint16_t SacnPort = 0;
 };
 
 // Whether a parameter is the test switch: "/TEST" in any case, as a whole.

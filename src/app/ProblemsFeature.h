@@ -22,6 +22,7 @@ class TProblemsFeature : public TMainWindowFeature {
   void Stop() override;
 
   const TTyxProblems& Problems() const { return *fProblems; }
+  TTyxProblems& Problems() { return *fProblems; }
 
  private:
   std::unique_ptr<TTyxProblems> fProblems;

@@ -1,5 +1,6 @@
 #include "devices/UniverseOverview.h"
 
+#include <QHostAddress>
 #include <QStringList>
 #include <algorithm>
 #include <map>
@@ -63,6 +64,7 @@ std::optional<uint16_t> TUniverseOverview::KeyIn(const TPortUniverse& Universe) 
 }
 
 void TUniverseOverview::ListenForUsedUniverses() {
+  if (fListeningSince == kNeverTicks) fListeningSince = DeviceTicks();
   std::vector<TPortUniverse> wanted = fWatched;
   if (TTyxBoxes* boxes = fBoxes.Get()) {
     for (int i = 0; i < boxes->BoxCount(); ++i) {
@@ -96,10 +98,16 @@ void TUniverseOverview::Fill(TUniverseView& View) {
     View.Status = NotMonitoredText();
     return;
   }
+  const TDeviceTicks now = DeviceTicks();
+  const auto quietSince = [&](TDeviceTicks Then) {
+    return fListeningSince == kNeverTicks ? 0.0 : SecondsBetween(std::max(Then, fListeningSince), now);
+  };
   if (!data) {
     View.Status = UniverseStatusText(TUniverseStatus::NoData);
+    View.QuietSeconds = quietSince(kNeverTicks);
     return;
   }
+  if (data->Status == TUniverseStatus::NoData) View.QuietSeconds = quietSince(data->LastHeard);
   View.Heard = true;
   View.Status = UniverseStatusText(data->Status);
   View.Levels = data->Levels;
@@ -112,6 +120,32 @@ void TUniverseOverview::Fill(TUniverseView& View) {
     source.Levels = s.Levels;
     View.Sources.push_back(std::move(source));
   }
+}
+
+TPortData TUniverseOverview::DataOf(const TTyxBox& Box, int Port) {
+  TPortData result;
+  const std::optional<TPortUniverse> u = PortUniverseOf(Box, Port);
+  if (!u) return result;
+  TUniverseView view;
+  view.Universe = *u;
+  Fill(view);
+  result.Universe = UniverseDisplayText(*u);
+  result.QuietSeconds = view.QuietSeconds;
+  if (u->Kind == TPortUniverseKind::NotMonitored || view.Status.startsWith(NotMonitoredText())) {
+    result.State = TPortDataState::NotMonitored;
+  } else if (view.Status == UniverseStatusText(TUniverseStatus::Live)) {
+    result.State = TPortDataState::Live;
+  } else if (view.Status == UniverseStatusText(TUniverseStatus::TwoSources)) {
+    result.State = TPortDataState::TwoSources;
+    QStringList who;
+    for (const TUniverseSourceView& s : view.Sources)
+      who << (s.Name.isEmpty() ? QHostAddress(s.Ip).toString()
+                               : QStringLiteral("%1 (%2)").arg(s.Name, QHostAddress(s.Ip).toString()));
+    result.Sources = who.join(QStringLiteral(", "));
+  } else {
+    result.State = TPortDataState::NoData;
+  }
+  return result;
 }
 
 TUniverseView TUniverseOverview::View(const TPortUniverse& Universe) {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "dmx/DMX.h"
+#include "dmx/DeviceClock.h"
 #include "dmx/ObjRef.h"
 #include "tyx/PortUniverse.h"
 
 namespace vela {
 
 class TDmxEtherReceiver;
+class TTyxBox;
 class TTyxBoxes;
 class TUniverseSources;
 
@@ -41,7 +43,8 @@ struct TUniverseView {
   QString Status;  // "live", "no data", "two sources", "not monitored"
   bool Heard = false;
   std::vector<TUniverseSourceView> Sources;
-  TDmxOneBlock Levels{};  // merged; zero until heard
+  TDmxOneBlock Levels{};    // merged; zero until heard
+  double QuietSeconds = 0;  // no data: since the last packet, or since listening began
   std::vector<TUniversePortView> Ports;
 
   // "Stage Left port 2, Stage Right port 1".
@@ -69,6 +72,9 @@ class TUniverseOverview {
   std::vector<TUniverseView> Universes();
   // One universe, also when no port uses it and nothing was heard.
   TUniverseView View(const TPortUniverse& Universe);
+  // What arrives on a box's port (for the Ports view and the problems);
+  // cheap: the ports are not scanned.
+  TPortData DataOf(const TTyxBox& Box, int Port);
 
  private:
   TUniverseSources* SourcesFor(TPortUniverseKind Kind) const;
@@ -79,6 +85,7 @@ class TUniverseOverview {
   TObjRef<TDmxEtherReceiver> fArtNet;
   TObjRef<TDmxEtherReceiver> fSacn;
   std::vector<TPortUniverse> fWatched;
+  TDeviceTicks fListeningSince = kNeverTicks;
 };
 
 }  // namespace vela

@@ -32,6 +32,32 @@ QString TPortUniverse::ProtocolKey() const {
   return ProtocolText;
 }
 
+QString PortDataStateText(TPortDataState State) {
+  switch (State) {
+    case TPortDataState::None: break;
+    case TPortDataState::NotMonitored: return QStringLiteral("not monitored");
+    case TPortDataState::NoData: return QStringLiteral("no data");
+    case TPortDataState::Live: return QStringLiteral("live");
+    case TPortDataState::TwoSources: return QStringLiteral("two sources");
+  }
+  return {};
+}
+
+QString UniverseDisplayText(const TPortUniverse& Universe) {
+  switch (Universe.Kind) {
+    case TPortUniverseKind::ArtNet:
+      return QStringLiteral("Art-Net %1:%2:%3")
+          .arg(Universe.Universe >> 8 & 0x7F)
+          .arg(Universe.Universe >> 4 & 0x0F)
+          .arg(Universe.Universe & 0x0F);
+    case TPortUniverseKind::Sacn: return QStringLiteral("sACN universe %1").arg(Universe.Universe);
+    case TPortUniverseKind::Pool:
+      return QStringLiteral("pool group %1 universe %2").arg(Universe.Group).arg(Universe.Universe);
+    case TPortUniverseKind::NotMonitored: break;
+  }
+  return QStringLiteral("%1 %2:%3").arg(Universe.ProtocolText).arg(Universe.Group).arg(Universe.Universe);
+}
+
 std::optional<TPortUniverse> PortUniverseOf(const TTyxBox& Box, int Port) {
   if (!Box.PortIsDmx(Port) || Box.PortUniverseIsOffset(Port)) return std::nullopt;
   const TTyxProts protocol = Box.PortProtocol(Port);

@@ -7,6 +7,7 @@
 // no wire format to watch them.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vela {
@@ -37,6 +38,23 @@ struct TPortUniverse {
 // The port's universe; none for a port that carries no DMX, is in offset
 // mode, or names a protocol it cannot use.
 std::optional<TPortUniverse> PortUniverseOf(const TTyxBox& Box, int Port);
+
+// What arrives on a port's universe, as the receivers hear it.
+enum class TPortDataState : uint8_t { None, NotMonitored, NoData, Live, TwoSources };
+// "", "not monitored", "no data", "live", "two sources".
+QString PortDataStateText(TPortDataState State);
+
+struct TPortData {
+  TPortDataState State = TPortDataState::None;
+  double QuietSeconds = 0;  // no data: how long nothing was heard (or listened for)
+  QString Universe;         // how the universe is named to a person ("sACN universe 58")
+  QString Sources;          // two sources: who they are
+};
+// The data state of a box's port; set by whoever runs the receivers.
+using TPortDataProvider = std::function<TPortData(const TTyxBox& Box, int Port)>;
+
+// How a person names the universe: "Art-Net 0:1:3", "sACN universe 58", "pool group 3 universe 10".
+QString UniverseDisplayText(const TPortUniverse& Universe);
 
 // Reads an address as Address() writes it for the three watched protocols;
 // none when the text is not one (or is out of the protocol's range).

@@ -25,7 +25,7 @@ struct TPortColumn {
   int Width;
 };
 
-enum : int { kPortNumberColumn = 3, kSubNetCaptionColumn = 6, kAddressColumn = 9 };
+enum : int { kPortNumberColumn = 3, kSubNetCaptionColumn = 6, kAddressColumn = 9, kDataColumn = 12 };
 
 constexpr TPortColumn kColumns[] = {
     {"Name", FK_Text, TYF_Name, false, 200},
@@ -40,6 +40,7 @@ constexpr TPortColumn kColumns[] = {
     {"Address", FK_Special, TPR_Address, false, 110},
     {"Timeout", FK_Byte, TYF_PortTimeout, true, 60},
     {"Size", FK_Word, TYF_PortSize, true, 50},
+    {"Data", FK_Special, TPR_Data, false, 90},
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
@@ -82,8 +83,11 @@ uint16_t TTyxPortRow::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
     const TPortColumn& c = kColumns[i];
     const QString title = QString::fromLatin1(c.Title);
     const uint32_t id = c.ID + (c.PortField ? port : 0);
-    if (i == kPortNumberColumn || i == kAddressColumn || !box) {
-      const uint32_t own = i == kPortNumberColumn ? TPR_Port : i == kAddressColumn ? TPR_Address : TPR_Empty + i;
+    if (i == kPortNumberColumn || i == kAddressColumn || i == kDataColumn || !box) {
+      const uint32_t own = i == kPortNumberColumn ? TPR_Port
+                           : i == kAddressColumn  ? TPR_Address
+                           : i == kDataColumn     ? TPR_Data
+                                                  : TPR_Empty + i;
       SetArrData(Arr, i, c.FK, box ? own : TPR_Empty + static_cast<uint32_t>(i), title, c.Width, {}, {}, {}, this);
       continue;
     }
@@ -138,6 +142,7 @@ QString TTyxPortRow::AddressText() const {
 QString TTyxPortRow::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
   if (AFkind == FK_Special && AFid == TPR_Port) return QString::number(fPort + 1);
   if (AFkind == FK_Special && AFid == TPR_Address) return AddressText();
+  if (AFkind == FK_Special && AFid == TPR_Data) return DataText();
   if (AFkind == FK_Special && AFid >= TPR_Empty && AFid < TPR_Empty + kColumnCount) return QString();
   return TVelaObject::FF(AFkind, AFid, Param1, Param2);
 }
@@ -145,6 +150,14 @@ QString TTyxPortRow::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param
 int32_t TTyxPortRow::FN(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
   if (AFkind == FK_Special && AFid == TPR_Port) return fPort + 1;
   return TVelaObject::FN(AFkind, AFid, Param1, Param2);
+}
+
+QString TTyxPortRow::DataText() const {
+  TTyxBox* box = Box();
+  auto* list =
+      SOwner() && SOwner()->InheritsFrom(TTyxPortList::StaticClass()) ? static_cast<TTyxPortList*>(SOwner()) : nullptr;
+  if (!box || !list || !list->PortData()) return {};
+  return PortDataStateText(list->PortData()(*box, fPort).State);
 }
 
 QString TTyxPortRow::GetNodetext() {
@@ -231,6 +244,17 @@ bool TTyxPortList::HasRowsOf(const TVelaObject* Box) const {
 void TTyxPortList::DropRowsOf(const TVelaObject* Box) {
   for (int i = RowCount() - 1; i >= 0; --i)
     if (RowAt(i)->fBox == Box) SFree(i);
+}
+
+void TTyxPortList::RefreshDataStates() {
+  for (int i = 0; i < RowCount(); ++i) {
+    TTyxPortRow* row = RowAt(i);
+    if (!row) continue;
+    QString text = row->DataText();
+    if (text == row->fShownData) continue;
+    row->fShownData = std::move(text);
+    row->SetDataChanged(FK_Special, TPR_Data, false);
+  }
 }
 
 void TTyxPortList::Sync() {

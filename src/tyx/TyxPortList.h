@@ -1,8 +1,8 @@
 #pragma once
 // The ports of all boxes as one list: a row object per port of every box of
 // a box manager, each showing the same columns (box name, MAC, IP, port
-// number, mode, protocol, subnet caption and value, universe, time-out,
-// size). The cells are the box's own fields: a row's column definitions are
+// number, mode, protocol, subnet caption and value, universe, address,
+// time-out, size, data state). The cells are the box's own fields: a row's column definitions are
 // the box's definitions for that port, so reading, the edit checks and the
 // writes go to the box exactly as from the box list (the same commands go
 // out, refused values come back the same way), and the views repaint a row
@@ -19,6 +19,7 @@
 
 #include "framework/velaobject.h"
 #include "platform/Messages.h"
+#include "tyx/PortUniverse.h"
 
 namespace vela {
 
@@ -31,6 +32,8 @@ enum : uint32_t {
   // (FK_Special, 90): the protocol's whole address of the port's universe (an id no
   // field of the box has: sorting names a column by its kind and id)
   TPR_Address = 90,
+  // (FK_Special, 91): what arrives on the port's universe ("live", "no data", ...)
+  TPR_Data = 91,
   TPR_Empty = 100  // (FK_Special, 100 + column): a cell the box has no field for at this port
 };
 
@@ -55,6 +58,8 @@ class TTyxPortRow : public TVelaObject {
   // empty for a port without DMX or in offset mode.
   QString AddressText() const;
   int32_t FN(TSFieldKind AFkind, uint32_t AFid, int Param1 = 0, int Param2 = 0) override;
+  // The data state of the port's universe, empty while nobody tells it.
+  QString DataText() const;
   QString GetNodetext() override;
   int GetImageindex(bool Expanded) override;
   int GetStateindex() override;
@@ -71,6 +76,7 @@ class TTyxPortRow : public TVelaObject {
   TTyxBox* fBox = nullptr;  // not owned; the list lets the row go before the box goes
   std::weak_ptr<void> fBoxAlive;
   int fPort = 0;
+  QString fShownData;  // the data state the views were last told of
 };
 
 class TTyxPortList : public TVelaObject {
@@ -87,6 +93,12 @@ class TTyxPortList : public TVelaObject {
   TTyxPortRow* RowAt(int Index) const;
   // The row of a box's port, or null.
   TTyxPortRow* RowOf(const TTyxBox* Box, int Port) const;
+
+  // What arrives on each port (the "Data" column); empty: the column stays empty.
+  void SetPortData(TPortDataProvider Provider) { fPortData = std::move(Provider); }
+  const TPortDataProvider& PortData() const { return fPortData; }
+  // Tells the views of the rows whose data state changed since the last call.
+  void RefreshDataStates();
 
   // Brings the rows in line with the manager's boxes and their port counts,
   // in the manager's order, keeping the rows that still stand.
@@ -112,6 +124,7 @@ class TTyxPortList : public TVelaObject {
   bool IsManagersBox(const TVelaObject* Obj) const;
 
   TTyxBoxes* fBoxes = nullptr;
+  TPortDataProvider fPortData;
   TListener fListener{*this};
   bool fListening = false;  // registered from the first manager until the list goes
   // Boxes said to be going that may still stand in the manager's list.

@@ -97,6 +97,13 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
   std::vector<QString> nameOrder;
   std::vector<TCustomTyxBox*> unnamed;
   std::vector<TTyxBox*> notTaken;
+  // Data problems by universe, in the manager's order.
+  struct TDataGroup {
+    TPortData Data;
+    std::vector<std::pair<TTyxBox*, int>> Ports;
+  };
+  std::map<std::pair<int, QString>, TDataGroup> dataProblems;
+  std::vector<std::pair<int, QString>> dataOrder;
 
   for (int b = 0; b < Boxes.BoxCount(); ++b) {
     TCustomTyxBox* box = Boxes.BoxAt(b);
@@ -122,6 +129,17 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
     if (!full) continue;
     auto* tyx = static_cast<TTyxBox*>(box);
     if (!tyx->EditWatch().NotTaken().empty()) notTaken.push_back(tyx);
+    for (int p = 0; PortData && p < tyx->NumPorts(); ++p) {
+      const TPortData data = PortData(*tyx, p);
+      const bool noData = data.State == TPortDataState::NoData && tyx->PortMode(p) == P_Dmx_Out &&
+                          data.QuietSeconds >= kNoDataProblemSeconds;
+      if (!noData && data.State != TPortDataState::TwoSources) continue;
+      const auto key = std::make_pair(static_cast<int>(data.State), data.Universe);
+      TDataGroup& group = dataProblems[key];
+      if (group.Ports.empty()) dataOrder.push_back(key);
+      group.Data = data;
+      group.Ports.emplace_back(tyx, p);
+    }
     for (int p = 0; p < tyx->NumPorts(); ++p) {
       if (tyx->PortMode(p) != P_Dmx_In || tyx->PortProtocol(p) == tyxp_none) continue;
       // A subnet left over from another protocol does not tell two inputs apart.
@@ -195,6 +213,20 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
       if (FieldCell(n.Field, fk, id))
         Note(box, fk, id, QStringLiteral("%1 did not take %2").arg(BoxTitle(*box), NotTakenText(n, false)));
     }
+  }
+
+  for (const auto& key : dataOrder) {
+    const TDataGroup& group = dataProblems[key];
+    QStringList titles;
+    for (const auto& [box, port] : group.Ports) titles << PortTitle(*box, port);
+    const bool two = group.Data.State == TPortDataState::TwoSources;
+    const QString what =
+        two ? QStringLiteral("Two sources send %1: %2").arg(group.Data.Universe, group.Data.Sources)
+            : QStringLiteral("No source has sent %1 for %2 s").arg(group.Data.Universe).arg(kNoDataProblemSeconds);
+    fProblems.push_back({two ? TTyxProblemKind::TwoSources : TTyxProblemKind::NoData,
+                         QStringLiteral("%1 (%2)").arg(what, titles.join(QStringLiteral(", ")))});
+    for (const auto& [box, port] : group.Ports)
+      Note(box, FK_Word, TYF_PortUniverse + static_cast<uint32_t>(port), what);
   }
 
   bool changed = oldProblems.size() != fProblems.size() || oldNotes != fNotes;

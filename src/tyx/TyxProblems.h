@@ -8,7 +8,10 @@
 //  - a box without a name, and boxes whose names are the same (whatever the
 //    case): their name cells;
 //  - a change the box did not take (its reports kept the old value after the
-//    command went out twice): the cell of that field.
+//    command went out twice): the cell of that field;
+//  - with PortData set (the receivers run): a DMX-Out port whose universe has
+//    had no source for 3 s, and a universe that two sources send at once:
+//    the universe cells of the ports concerned.
 // Each marked cell carries a note that names the other party. A cell is a
 // box's field (kind and id), so the box list and the Ports view, whose cells
 // are the boxes' own fields, mark the same cells.
@@ -21,13 +24,17 @@
 #include <vector>
 
 #include "framework/VelaTypes.h"
+#include "tyx/PortUniverse.h"
 
 namespace vela {
 
 class TTyxBoxes;
 class TVelaObject;
 
-enum class TTyxProblemKind { SharedUniverse, SharedIp, NoName, SharedName, NotTaken };
+enum class TTyxProblemKind { SharedUniverse, SharedIp, NoName, SharedName, NotTaken, NoData, TwoSources };
+
+// A DMX-Out port's universe counts as without data after this long.
+constexpr double kNoDataProblemSeconds = 3.0;
 
 struct TTyxProblem {
   TTyxProblemKind Kind;
@@ -46,6 +53,9 @@ class TTyxProblems {
   const std::vector<TTyxProblem>& Problems() const { return fProblems; }
   // "No problems", "1 problem", "3 problems".
   QString CountText() const;
+
+  // What arrives on each port; empty: data problems are not looked for.
+  TPortDataProvider PortData;
 
   // The note of a box's field, empty when the cell shows no problem.
   QString NoteOf(const TVelaObject* Box, TSFieldKind FK, uint32_t ID) const;

@@ -17,6 +17,11 @@ inline TMainWindowOptions LoopbackOptions() {
   options.Net.AnnouncePort = FreeUdpPort();
   // The DMX pool too: tests running side by side must not hear each other.
   options.Net.PoolPort = FreeUdpPort();
+  // The Art-Net and sACN receivers only where a test looks at them: a DMX
+  // output of a simulated box without a sender would count as a problem.
+  options.WatchDmx = false;
+  options.ArtNetPort = FreeUdpPort();
+  options.SacnPort = FreeUdpPort();
   options.PredefinedFile = QDir::temp().filePath(QStringLiteral("vela-test-%1.def").arg(options.Net.StatusPort));
   // Never the user's own settings.
   options.SettingsFile = QDir::temp().filePath(QStringLiteral("vela-test-%1.ini").arg(options.Net.StatusPort));

@@ -115,8 +115,8 @@ TEST_F(TyxPortListTest, EveryRowHasTheSameColumnsAndItsCellsAreTheBoxsOwnFields)
   fList->SetBoxes(fBoxes);
   ASSERT_EQ(fList->RowCount(), 8);
   const TLParamDef boxDefs = Defs(box);
-  const QStringList titles = {"Name",        "MAC",    "IP",       "Port",    "Mode",    "Protocol",
-                              "Subnet Type", "Subnet", "Universe", "Address", "Timeout", "Size"};
+  const QStringList titles = {"Name",   "MAC",      "IP",      "Port",    "Mode", "Protocol", "Subnet Type",
+                              "Subnet", "Universe", "Address", "Timeout", "Size", "Data"};
 
   struct Case {
     int port;
@@ -205,6 +205,39 @@ TEST_F(TyxPortListTest, ARowFollowsAChangeOfItsPortsModeAndProtocol) {
   EXPECT_EQ(box->FF(subnet->FK, subnet->ID), "3");
   EXPECT_EQ(box->FF(universe->FK, universe->ID), "4");
   EXPECT_EQ(fList->RowAt(0), row) << "the row stays the same object";
+}
+
+TEST_F(TyxPortListTest, TheDataColumnSaysWhatArrivesAndItsViewsHearWhenThatChanges) {
+  TTyxBox* box = AddBox(E_Tyx2_10, 1, QStringLiteral("Rack"),
+                        {PortRec(P_Dmx_Out, tyxp_ACNLiteFinal, 0, 57), PortRec(P_Disabled, tyxp_none)});
+  ASSERT_NE(box, nullptr);
+  fList->SetBoxes(fBoxes);
+  ASSERT_EQ(fList->RowCount(), 2);
+  TTyxPortRow* row = fList->RowAt(0);
+  EXPECT_EQ(row->FF(FK_Special, TPR_Data), QString()) << "nobody tells: empty";
+  TPortDataState state = TPortDataState::NoData;
+  fList->SetPortData([&](const TTyxBox& Box, int Port) {
+    return PortUniverseOf(Box, Port) ? TPortData{state, 0, {}, {}} : TPortData{};
+  });
+  struct TRecorder : TMessageReceiver {
+    std::vector<TVelaObject*> Changed;
+    void Dispatch(TMessage& M) override {
+      if (M.Msg == SOM_DataChanged) Changed.push_back(reinterpret_cast<TVelaObject*>(M.WParam));
+    }
+  } recorder;
+  fViews.RegisterView(&recorder);
+  fList->RefreshDataStates();
+  EXPECT_EQ(row->FF(FK_Special, TPR_Data), QStringLiteral("no data"));
+  EXPECT_EQ(fList->RowAt(1)->FF(FK_Special, TPR_Data), QString()) << "a disabled port has no universe";
+  EXPECT_EQ(recorder.Changed, std::vector<TVelaObject*>{row});
+  recorder.Changed.clear();
+  fList->RefreshDataStates();
+  EXPECT_TRUE(recorder.Changed.empty()) << "nothing changed";
+  state = TPortDataState::TwoSources;
+  fList->RefreshDataStates();
+  EXPECT_EQ(row->FF(FK_Special, TPR_Data), QStringLiteral("two sources"));
+  EXPECT_EQ(recorder.Changed, std::vector<TVelaObject*>{row});
+  fViews.UnregisterView(&recorder);
 }
 
 }  // namespace

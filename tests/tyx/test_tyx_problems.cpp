@@ -161,3 +161,46 @@ TEST_F(TyxProblemsTest, UnconfiguredAndDummyBoxesCarryNoNameProblems) {
 
 }  // namespace
 }  // namespace vela
+
+namespace vela {
+namespace {
+
+TEST_F(TyxProblemsTest, DataProblemsComeFromWhatArrivesOnThePorts) {
+  const TOnePortSetup sacnOut = PortRec(P_Dmx_Out, tyxp_ACNLiteFinal, 0, 57);
+  const TOnePortSetup sacnIn = PortRec(P_Dmx_In, tyxp_ACNLiteFinal, 0, 57);
+  TTyxBoxes& boxes = Make({{"Left", 10, sacnOut, sacnIn}, {"Right", 11, sacnOut}});
+  const struct {
+    const char* What;
+    TPortData Data;
+    QStringList Problems;
+  } cases[] = {
+      {"live", {TPortDataState::Live, 0, "sACN universe 58", ""}, {}},
+      {"quiet, but not yet for 3 s", {TPortDataState::NoData, 2.9, "sACN universe 58", ""}, {}},
+      {"no data for 3 s: the outputs only",
+       {TPortDataState::NoData, 3.0, "sACN universe 58", ""},
+       {"No source has sent sACN universe 58 for 3 s (Left port 1, Right port 1)"}},
+      {"two sources: every port of the universe",
+       {TPortDataState::TwoSources, 0, "sACN universe 58", "Desk (127.0.0.2), Backup (127.0.0.3)"},
+       {"Two sources send sACN universe 58: Desk (127.0.0.2), Backup (127.0.0.3) (Left port 1, Left port 2, Right "
+        "port 1)"}},
+      {"not monitored", {TPortDataState::NotMonitored, 10, "sACN universe 58", ""}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTyxProblems problems;
+    problems.PortData = [&](const TTyxBox& Box, int Port) {
+      return Box.PortMode(Port) == P_Disabled ? TPortData{} : c.Data;
+    };
+    problems.Check(boxes);
+    EXPECT_EQ(Texts(problems), c.Problems);
+    // The note sits on the universe cell of each port concerned.
+    const QString note = problems.NoteOf(Box(1), FK_Word, TYF_PortUniverse + 0);
+    EXPECT_EQ(note.isEmpty(), c.Problems.isEmpty()) << note.toStdString();
+  }
+  TTyxProblems without;
+  without.Check(boxes);
+  EXPECT_EQ(without.Count(), 0) << "nothing is looked for while no receiver tells";
+}
+
+}  // namespace
+}  // namespace vela
