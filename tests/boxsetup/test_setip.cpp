@@ -94,6 +94,15 @@ TEST(SetIpDialog, OctetEditsTakeAtMostThreeDigits) {
   EXPECT_EQ(dialog.MaskEdit(1)->text(), QStringLiteral("123"));
 }
 
+TEST(SetIpDialog, TheOctetsShowTheirNumbersWithoutBlanks) {
+  TSetIpCheck dialog;
+  dialog.SetIp(QStringLiteral("10.0.7.21"));
+  dialog.show();
+  TypeInto(dialog.MaskEdit(8), QStringLiteral("0"));
+  const char* shown[] = {"10", "0", "7", "21", "255", "", "", "0"};
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(dialog.MaskEdit(n)->displayText(), QString::fromLatin1(shown[n - 1])) << n;
+}
+
 // ---- Ip and Mask properties ------------------------------------------------------
 
 TEST(SetIpDialog, WritingIpAndMaskFillsTheOctets) {
