@@ -32,8 +32,9 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm, public TMainWindowParts {
   explicit TBasicVelaAppForm1(TMainWindowOptions Options, QWidget* parent = nullptr);
   ~TBasicVelaAppForm1() override;
 
-  // Title, one blank and the product version (the blank stays when the
-  // version is empty).
+  // The window's title: the version, then the program's name. Desktops that
+  // add the application's name to a title that does not end with it (X11,
+  // Windows) then show the name once.
   static QString MainCaption(const QString& title, const QString& productVersion);
 
   // The box list: a row per box.
@@ -42,8 +43,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm, public TMainWindowParts {
   QAction* About1 = nullptr;
   QAction* Quit1 = nullptr;
 
-  // The menus of the menu bar, in this order: "File", "View", "Tools",
-  // "Help". Features add their entries in AddMenuEntries; other parts of
+  // The menus of the menu bar, in this order: "File", "View", "Box" (the
+  // selected box's actions), "Tools", "Help". Features add their entries in AddMenuEntries; other parts of
   // the program may add theirs at any later time, for example
   //   QAction* a = window->MenuTools()->addAction(QStringLiteral("WAN Boxes..."));
   //   QObject::connect(a, &QAction::triggered, window, [window] { ... });
@@ -52,6 +53,7 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm, public TMainWindowParts {
   // shows itself as soon as something is added.
   QMenu* MenuFile() const { return fMenuFile; }
   QMenu* MenuView() const { return fMenuView; }
+  QMenu* MenuBox() const { return fMenuBox; }
   QMenu* MenuTools() const { return fMenuTools; }
   QMenu* MenuHelp() const { return fMenuHelp; }
 
@@ -113,6 +115,7 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm, public TMainWindowParts {
   TMainWindowOptions fOptions;
   QMenu* fMenuFile = nullptr;
   QMenu* fMenuView = nullptr;
+  QMenu* fMenuBox = nullptr;
   QMenu* fMenuTools = nullptr;
   QMenu* fMenuHelp = nullptr;
   // Freed with the window; the browser shows it until then.

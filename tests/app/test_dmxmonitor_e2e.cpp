@@ -125,5 +125,21 @@ TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
   EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
+TEST_F(DmxMonitorE2E, EscapeClosesTheMonitorAsItClosesOtherToolWindows) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(Start({E_Tyx2_10}, 1));
+  ASSERT_TRUE(WaitForRows(1));
+  auto* monitor = qobject_cast<TOutputform*>(OpenMonitorByMouse());
+  ASSERT_NE(monitor, nullptr);
+  QPointer<QWidget> host(monitor->window());
+  host->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+  monitor->TChanFrame1->ChannelBox->setFocus();
+  QTest::keyClick(monitor->TChanFrame1->ChannelBox, Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !host || !host->isVisible(); }, 1000));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(host.isNull());
+}
+
 }  // namespace
 }  // namespace vela::testing

@@ -24,13 +24,18 @@
 
 using namespace vela;
 
-TEST(MainWindow, CaptionIsTitleBlankVersion) {
-  EXPECT_EQ(TBasicVelaAppForm1::MainCaption("Vela Device Browser", "1.3.3.0"), "Vela Device Browser 1.3.3.0");
-  EXPECT_EQ(TBasicVelaAppForm1::MainCaption("Vela Device Browser", ""), "Vela Device Browser ");
+TEST(MainWindow, CaptionIsVersionThenTheNameOnce) {
+  EXPECT_EQ(TBasicVelaAppForm1::MainCaption("Vela Device Browser", "1.3.3.0"),
+            QString::fromUtf8("1.3.3.0 \u2014 Vela Device Browser"));
+  EXPECT_EQ(TBasicVelaAppForm1::MainCaption("Vela Device Browser", ""), "Vela Device Browser");
   TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
-  EXPECT_EQ(form.windowTitle(), "Vela Device Browser " + ProductVersion());
+  // A desktop adds the application's name to a title that does not end with it.
+  const QString name = QGuiApplication::applicationDisplayName();
+  EXPECT_TRUE(form.windowTitle().endsWith(name)) << form.windowTitle().toStdString();
+  EXPECT_EQ(form.windowTitle().count(name), 1);
+  EXPECT_TRUE(form.windowTitle().startsWith(ProductVersion()));
   EXPECT_FALSE(ProductVersion().isEmpty());
-  EXPECT_EQ(form.About1->text(), "About");
+  EXPECT_EQ(form.About1->text(), "&About");
   EXPECT_EQ(form.StatusTimer()->interval(), 100);
   EXPECT_TRUE(form.StatusTimer()->isActive());
 }
