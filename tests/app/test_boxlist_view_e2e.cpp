@@ -213,7 +213,10 @@ TEST_F(BoxListView, APictureOfTheListScrolledRight) {
   Window().resize(1024, 700);
   Settle();
   ClickRow(RowOfBox(2));
-  View().horizontalScrollBar()->setValue(View().horizontalScrollBar()->maximum() * 2 / 3);
+  // Scrolled so that MAC, IP and Firmware are under the names and Status comes next.
+  const QModelIndex status = CellOf(RowOfBox(0), "Status");
+  View().horizontalScrollBar()->setValue(View().visualRect(status).left() -
+                                         View().FrozenRight(View().RowSet(status, false), View().RowIndent(status)));
   Settle();
   EXPECT_TRUE(Window().grab().save(QDir(dir).filePath(QStringLiteral("scrolled.png"))));
 }
