@@ -3,14 +3,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QStackedWidget>
-#include <set>
-#include <vector>
+#include <QStatusBar>
 
 #include "app/TyxBoxesMain.h"
 #include "browser/Browser.h"
+#include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
 #include "platform/AppSettings.h"
 #include "tyx/TyxBoxes.h"
@@ -31,6 +32,8 @@ void SetUpListBrowser(TVelaBrowser* Browser, const QString& SettingsKey) {
   // the manager keeps its own order.
   Browser->SetRowSorting(true);
   Browser->SetSearchBarVisible(true);
+  // The name stays on screen while the other columns scroll sideways.
+  Browser->TreeView()->SetFrozenFirstColumn(true);
   Browser->SetSettingsKey(SettingsKey);
 }
 
@@ -67,11 +70,33 @@ void TBoxListFeature::AddMenuEntries() {
   connect(window.ViewBoxes1, &QAction::triggered, this, [this] { SetListView(TListView::Boxes); });
   connect(window.ViewPorts1, &QAction::triggered, this, [this] { SetListView(TListView::Ports); });
 
-  window.Identify1 = new QAction(QStringLiteral("Identify Selected Boxes"), &window);
-  window.Identify1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-  window.Identify1->setStatusTip(QStringLiteral("The selected boxes flash their LEDs"));
-  window.addAction(window.Identify1);
-  connect(window.Identify1, &QAction::triggered, this, &TBoxListFeature::IdentifySelected);
+  // Sorting from the keyboard: the shown list's columns, the sort checked.
+  QMenu* sortBy = window.MenuView()->addMenu(QStringLiteral("&Sort by"));
+  sortBy->setObjectName(QStringLiteral("ViewSortBy"));
+  connect(sortBy, &QMenu::aboutToShow, this, [this, sortBy] { CurrentBrowser()->FillSortMenu(sortBy); });
+  window.MenuView()->addSeparator();
+}
+
+void TBoxListFeature::AddStatusParts() {
+  TBasicVelaAppForm1& window = Window();
+  fSearchCount = new QLabel(&window);
+  fSearchCount->setObjectName(QStringLiteral("SearchCount"));
+  fSearchCount->setVisible(false);
+  window.statusBar()->addPermanentWidget(fSearchCount);
+  for (TVelaBrowser* list : {window.VelaBrowser1, window.PortsBrowser1})
+    list->OnRowsShown = [this](TVelaBrowser*) { UpdateStatus(); };
+}
+
+void TBoxListFeature::UpdateStatus() {
+  if (!fSearchCount) return;
+  const QString text = SearchCountText(*CurrentBrowser());
+  if (fSearchCount->text() != text) fSearchCount->setText(text);
+  fSearchCount->setVisible(!text.isEmpty());
+}
+
+QString TBoxListFeature::SearchCountText(const TVelaBrowser& List) {
+  if (List.RowFilter().isEmpty() || !List.Model()) return QString();
+  return QStringLiteral("%1 of %2 shown").arg(List.ShownRows()).arg(List.Model()->rowCount());
 }
 
 void TBoxListFeature::LoadSettings() {
@@ -107,22 +132,9 @@ void TBoxListFeature::SetListView(TListView View) {
   const bool hadFocus = CurrentBrowser()->isAncestorOf(QApplication::focusWidget());
   window.ListViews()->setCurrentWidget(ports ? window.PortsBrowser1 : window.VelaBrowser1);
   (ports ? window.ViewPorts1 : window.ViewBoxes1)->setChecked(true);
+  UpdateStatus();  // the search count is the shown list's
   AppSettings().setValue(kListViewKey, ports ? QStringLiteral("Ports") : QStringLiteral("Boxes"));
   if (hadFocus || !QApplication::focusWidget()) CurrentBrowser()->TreeView()->setFocus();
-}
-
-void TBoxListFeature::IdentifySelected() {
-  std::vector<TCustomTyxBox*> boxes;
-  std::set<TCustomTyxBox*> seen;
-  for (TVelaObject* obj : CurrentBrowser()->GetSelPArray()) {
-    TCustomTyxBox* box = nullptr;
-    if (obj && obj->InheritsFrom(TCustomTyxBox::StaticClass()))
-      box = static_cast<TCustomTyxBox*>(obj);
-    else if (obj && obj->InheritsFrom(TTyxPortRow::StaticClass()))
-      box = static_cast<TTyxPortRow*>(obj)->Box();
-    if (box && seen.insert(box).second) boxes.push_back(box);
-  }
-  for (TCustomTyxBox* box : boxes) box->Identify();
 }
 
 }  // namespace vela

@@ -3,10 +3,12 @@
 // Ports view, a row per port of every box with the same columns in every
 // row. "View" -> "Boxes" (Ctrl+1) / "Ports" (Ctrl+2) switch between them,
 // remembered for the next start; both keep their column widths and sort in
-// the settings. Ctrl+I makes every selected box flash its LEDs.
+// the settings. "View" -> "Sort by" sorts the shown list from the keyboard;
+// while a search hides rows the status bar says how many are shown.
 #include "app/MainWindowFeature.h"
 
 class QActionGroup;
+class QLabel;
 
 namespace vela {
 
@@ -19,6 +21,8 @@ class TBoxListFeature : public TMainWindowFeature {
 
   void Start(TTyxBoxes& Boxes) override;
   void AddMenuEntries() override;
+  void AddStatusParts() override;
+  void UpdateStatus() override;
   void LoadSettings() override;
   void SaveSettings() override;
   void Stop() override;
@@ -32,11 +36,12 @@ class TBoxListFeature : public TMainWindowFeature {
   void SetListView(TListView View);
   TVelaBrowser* CurrentBrowser() const;
 
- private:
-  // Each box once, however many of its ports are selected.
-  void IdentifySelected();
+  // "12 of 40 shown" while a search hides rows of List, else empty.
+  static QString SearchCountText(const TVelaBrowser& List);
 
+ private:
   TTyxPortList* fPortList = nullptr;
+  QLabel* fSearchCount = nullptr;
   QActionGroup* fViewGroup = nullptr;
 };
 

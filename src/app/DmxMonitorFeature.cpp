@@ -15,7 +15,7 @@ namespace vela {
 
 void TDmxMonitorFeature::AddMenuEntries() {
   TBasicVelaAppForm1& window = Window();
-  window.DmxMonitor1 = window.MenuTools()->addAction(QStringLiteral("DMX Monitor\u2026"));
+  window.DmxMonitor1 = window.MenuTools()->addAction(QStringLiteral("&DMX Monitor\u2026"));
   window.DmxMonitor1->setToolTip(QStringLiteral("The live levels of every DMX pool universe heard on the network"));
   connect(window.DmxMonitor1, &QAction::triggered, this, &TDmxMonitorFeature::Open);
 }

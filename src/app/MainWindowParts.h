@@ -13,11 +13,12 @@ class TVelaBrowser;
 
 struct TMainWindowParts {
   // TBoxListFeature: the Ports view, a row per port of every box, the same
-  // columns in every row; "View" -> "Boxes" / "Ports" switch the lists;
-  // Ctrl+I flashes the LEDs of the selected boxes.
+  // columns in every row; "View" -> "Boxes" / "Ports" switch the lists.
   TVelaBrowser* PortsBrowser1 = nullptr;
   QAction* ViewBoxes1 = nullptr;
   QAction* ViewPorts1 = nullptr;
+  // TBoxMenuFeature: "Box" -> "Identify" (Ctrl+I) flashes the LEDs of the
+  // selected boxes.
   QAction* Identify1 = nullptr;
   // TBoxCountsFeature: "N boxes · A alive · S not alive · R need restart".
   QLabel* CountsLabel = nullptr;

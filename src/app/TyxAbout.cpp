@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/ProductVersion.h"
+
 namespace vela {
 
 namespace {
@@ -53,7 +55,7 @@ void TTyxAboutForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void TTyxAboutForm::FormCreate() { setWindowTitle(QApplication::applicationDisplayName()); }
+void TTyxAboutForm::FormCreate() { setWindowTitle(ApplicationTitle()); }
 
 void TTyxAboutForm::Label1Click(QLabel* label) { QDesktopServices::openUrl(QUrl(label->text())); }
 

@@ -15,6 +15,7 @@
 
 #include "app/BoxCountsFeature.h"
 #include "app/BoxListFeature.h"
+#include "app/BoxMenuFeature.h"
 #include "app/BoxSetupFeature.h"
 #include "app/DmxMonitorFeature.h"
 #include "app/EtherFeature.h"
@@ -103,6 +104,7 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
 void TBasicVelaAppForm1::AddFeatures() {
   // The order of the entries within a menu and of the status bar's parts.
   fFeatures.push_back(std::make_unique<TBoxListFeature>(*this));
+  fFeatures.push_back(std::make_unique<TBoxMenuFeature>(*this));
   fFeatures.push_back(std::make_unique<TBoxCountsFeature>(*this));
   fFeatures.push_back(std::make_unique<TProblemsFeature>(*this));
   fFeatures.push_back(std::make_unique<TNetInterfaceFeature>(*this));
@@ -132,16 +134,17 @@ void TBasicVelaAppForm1::CreateMenus() {
   MainMenu1 = menuBar();
   fMenuFile = MainMenu1->addMenu(QStringLiteral("&File"));
   fMenuView = MainMenu1->addMenu(QStringLiteral("&View"));
+  fMenuBox = MainMenu1->addMenu(QStringLiteral("&Box"));
   fMenuTools = MainMenu1->addMenu(QStringLiteral("&Tools"));
   fMenuHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
-  for (QMenu* menu : {fMenuFile, fMenuView, fMenuTools, fMenuHelp}) new THideEmptyMenu(menu);
+  for (QMenu* menu : {fMenuFile, fMenuView, fMenuBox, fMenuTools, fMenuHelp}) new THideEmptyMenu(menu);
 
   Quit1 = fMenuFile->addAction(QStringLiteral("&Quit"));
   Quit1->setShortcut(QKeySequence::Quit);
   Quit1->setMenuRole(QAction::QuitRole);
   connect(Quit1, &QAction::triggered, this, &QWidget::close);
 
-  About1 = fMenuHelp->addAction(QStringLiteral("About"));
+  About1 = fMenuHelp->addAction(QStringLiteral("&About"));
   About1->setMenuRole(QAction::AboutRole);
   connect(About1, &QAction::triggered, this, &TBasicVelaAppForm1::About1Click);
 }
@@ -151,7 +154,7 @@ QString TBasicVelaAppForm1::MainCaption(const QString& title, const QString& pro
 }
 
 void TBasicVelaAppForm1::FormCreate() {
-  setWindowTitle(MainCaption(QApplication::applicationDisplayName(), ProductVersion()));
+  setWindowTitle(MainCaption(ApplicationTitle(), ProductVersion()));
 
   fBoxes = TTyxBoxes::Create(fOptions.CreateDummy);
   ForEachFeature([this](TMainWindowFeature& f) { f.PrepareNet(fOptions.Net); });

@@ -42,8 +42,8 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm, public TMainWindowParts {
   QAction* About1 = nullptr;
   QAction* Quit1 = nullptr;
 
-  // The menus of the menu bar, in this order: "File", "View", "Tools",
-  // "Help". Features add their entries in AddMenuEntries; other parts of
+  // The menus of the menu bar, in this order: "File", "View", "Box" (the
+  // selected box's actions), "Tools", "Help". Features add their entries in AddMenuEntries; other parts of
   // the program may add theirs at any later time, for example
   //   QAction* a = window->MenuTools()->addAction(QStringLiteral("WAN Boxes..."));
   //   QObject::connect(a, &QAction::triggered, window, [window] { ... });
@@ -52,6 +52,7 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm, public TMainWindowParts {
   // shows itself as soon as something is added.
   QMenu* MenuFile() const { return fMenuFile; }
   QMenu* MenuView() const { return fMenuView; }
+  QMenu* MenuBox() const { return fMenuBox; }
   QMenu* MenuTools() const { return fMenuTools; }
   QMenu* MenuHelp() const { return fMenuHelp; }
 
@@ -113,6 +114,7 @@ class TBasicVelaAppForm1 : public TBasicVelaAppForm, public TMainWindowParts {
   TMainWindowOptions fOptions;
   QMenu* fMenuFile = nullptr;
   QMenu* fMenuView = nullptr;
+  QMenu* fMenuBox = nullptr;
   QMenu* fMenuTools = nullptr;
   QMenu* fMenuHelp = nullptr;
   // Freed with the window; the browser shows it until then.

@@ -10,6 +10,7 @@
 #include "devices/DeviceTypes.h"
 #include "framework/sobjects.h"
 #include "platform/Assertion.h"
+#include "platform/ProductVersion.h"
 
 namespace vela {
 
@@ -17,7 +18,9 @@ TVelaApplication::TVelaApplication(int& argc, char** argv) : QApplication(argc, 
   // The settings (window places, column widths) go under these names.
   setOrganizationName(QStringLiteral("Vela"));
   setApplicationName(QStringLiteral("VelaDeviceBrowser"));
-  setApplicationDisplayName(QStringLiteral("Vela Device Browser"));
+  // No display name: desktops add it to every window title that does not end
+  // with it, so the main window's "Vela Device Browser 1.3.3.0" would name the
+  // program twice. Titles use ApplicationTitle().
 }
 
 bool TVelaApplication::notify(QObject* receiver, QEvent* event) {
@@ -33,7 +36,7 @@ bool TVelaApplication::notify(QObject* receiver, QEvent* event) {
 
 void TVelaApplication::ReportFailure(const QString& text) {
   qWarning("%s", qPrintable(text));
-  if (platformName() != QLatin1String("offscreen")) QMessageBox::critical(nullptr, applicationDisplayName(), text);
+  if (platformName() != QLatin1String("offscreen")) QMessageBox::critical(nullptr, ApplicationTitle(), text);
 }
 
 void InitVelaUnits() {

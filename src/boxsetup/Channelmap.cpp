@@ -6,7 +6,9 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "browser/ObjectDragData.h"
@@ -15,6 +17,7 @@
 #include "dmx/DmxBlock.h"
 #include "framework/Drag.h"
 #include "framework/FrameworkHooks.h"
+#include "platform/ProductVersion.h"
 
 namespace vela {
 
@@ -43,6 +46,19 @@ TOutputform::TOutputform(QObject*, bool AsOutput, TVelaObject* ASource) : QWidge
   TChanFrame1->ChannelBox->setAcceptDrops(true);
   TChanFrame1->ChannelBox->installEventFilter(this);
   if (Outbuf) TChanFrame1->SetField(std::span<uint8_t>(Outbuf, FBufsize));
+  // Escape closes the map as it closes a tool window, whichever control has
+  // the keyboard (the channel view takes every key it is given).
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (isWindow()) {
+      close();
+      return;
+    }
+    // Hosted in a tool window: the host decides, as for its other content.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window(), &key);
+  });
 }
 
 TOutputform::~TOutputform() {
@@ -72,7 +88,7 @@ void TOutputform::UpdateCaption() {
   TDmxArea* area = TChanFrame1->OwnerObject();
   QString name;
   for (TVelaObject* o = area; o && name.isEmpty(); o = o->SOwner()) name = o->NameIfName();
-  const QString title = QGuiApplication::applicationDisplayName();
+  const QString title = ApplicationTitle();
   // Only data that comes from the device and goes to the network reads
   // "from the device".
   if (area && area->AreaState() == TDmxAreaState{St_DmxToVelaNet})

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -125,12 +127,15 @@ TSetIpCheck::TSetIpCheck(QWidget* parent)
   auto* grid = new QGridLayout;
   grid->addWidget(Label1, 0, 0);
   grid->addWidget(Label2, 1, 0);
-  // Three optional digits, the blank shown as "_"; the width fits "000".
+  // At most three digits, shown as typed: an input mask would pad a short
+  // number with its blanks ("10_"). The width fits "000".
   const int editWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12;
+  auto* octet = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
   for (int i = 0; i < 8; ++i) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("MaskEdit%1").arg(i + 1));
-    edit->setInputMask(QStringLiteral("000;_"));  // "0": an optional digit
+    edit->setValidator(octet);
+    edit->setMaxLength(3);
     edit->setFixedWidth(editWidth);
     grid->addWidget(edit, i / 4, 1 + i % 4);
     (i < 4 ? fIpEdits[i] : fMaskEdits[i - 4]) = edit;

@@ -137,6 +137,11 @@ void TVelaBrowser::BuildMenus() {
     connect(a, &QAction::triggered, this, [this, value] { SetZoom(value); });
   }
   connect(fExplore1, &QAction::triggered, this, &TVelaBrowser::ExploreClick);
+  // Sorting from the keyboard, for lists whose rows sort.
+  fSortMenu = fPopupMenu2->addMenu(QStringLiteral("&Sort by"));
+  fSortMenu->setObjectName(QStringLiteral("SortMenu"));
+  fSortMenu->menuAction()->setVisible(fRowSorting);
+  connect(fSortMenu, &QMenu::aboutToShow, this, [this] { FillSortMenu(fSortMenu); });
 
   fDropMenu = new QMenu(this);
   fDropMenu->setObjectName(QStringLiteral("DropMenu"));

@@ -133,6 +133,11 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   void SortRows();
   // The index of the sort field's column in Set, -1 when it has none.
   int SortColumnIn(const TColumndefs* Set) const;
+  // Fills Menu with the sorts the keyboard can choose: the focused row's
+  // column titles (the sort column checked), "Descending" and "Found Order"
+  // (the objects' own order). The context menu's "Sort by" holds them; a
+  // window may offer the same in its own menus.
+  void FillSortMenu(QMenu* Menu);
   // Shows only the rows of which a cell contains Text (case-insensitive); empty shows all.
   void SetRowFilter(const QString& Text);
   const QString& RowFilter() const { return fRowFilter; }
@@ -328,6 +333,7 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   TBrowserView* fView = nullptr;
   TBrowserModel* fModel = nullptr;
   QMenu* fPopupMenu2 = nullptr;
+  QMenu* fSortMenu = nullptr;  // "Sort by" in the context menu
   QMenu* fDropMenu = nullptr;
   QAction* fExplore1 = nullptr;
   QAction* fTrack1 = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionHeader>
 
 #include "browser/Browser.h"
@@ -35,6 +37,58 @@ int TBrowserHeaderView::TitleWidth(const QString& Title, bool WithSortGlyph) con
 void TBrowserHeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
   QHeaderView::initStyleOptionForIndex(option, logicalIndex);
   if (logicalIndex == fFocused) option->state |= QStyle::State_MouseOver;
+}
+
+void TBrowserHeaderView::SetFrozenFirstSection(bool Value) {
+  fFrozenFirst = Value;
+  viewport()->update();
+}
+
+bool TBrowserHeaderView::FrozenShown() const {
+  return fFrozenFirst && offset() > 0 && count() > 0 && !isSectionHidden(0) && sectionPosition(0) == 0;
+}
+
+bool TBrowserHeaderView::OnFrozen(int X) const {
+  // The section and the grip of its right edge.
+  const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+  return FrozenShown() && X < sectionSize(0) + grip;
+}
+
+void TBrowserHeaderView::paintEvent(QPaintEvent* event) {
+  QHeaderView::paintEvent(event);
+  if (!FrozenShown()) return;
+  QPainter painter(viewport());
+  paintSection(&painter, QRect(0, 0, sectionSize(0), viewport()->height()), 0);
+}
+
+template <class TPass>
+void TBrowserHeaderView::Unscrolled(QMouseEvent* event, TPass Pass) {
+  if (!fFrozenPress && !OnFrozen(event->position().toPoint().x())) return Pass(event);
+  const QPointF at = event->position() - QPointF(offset(), 0);
+  QMouseEvent moved(event->type(), at, event->scenePosition(), event->globalPosition(), event->button(),
+                    event->buttons(), event->modifiers(), event->pointingDevice());
+  Pass(&moved);
+  event->setAccepted(moved.isAccepted());
+}
+
+void TBrowserHeaderView::mousePressEvent(QMouseEvent* event) {
+  fFrozenPress = OnFrozen(event->position().toPoint().x());
+  Unscrolled(event, [this](QMouseEvent* e) { QHeaderView::mousePressEvent(e); });
+}
+
+void TBrowserHeaderView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) fFrozenPress = false;
+  Unscrolled(event, [this](QMouseEvent* e) { QHeaderView::mouseMoveEvent(e); });
+}
+
+void TBrowserHeaderView::mouseReleaseEvent(QMouseEvent* event) {
+  Unscrolled(event, [this](QMouseEvent* e) { QHeaderView::mouseReleaseEvent(e); });
+  fFrozenPress = false;
+  viewport()->update();
+}
+
+void TBrowserHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
+  Unscrolled(event, [this](QMouseEvent* e) { QHeaderView::mouseDoubleClickEvent(e); });
 }
 
 QModelIndex TBrowserView::HeaderRow() const {

@@ -85,6 +85,13 @@ void TBrowserView::SetWithColumns(bool Value) {
   RegistryDirty();
 }
 
+void TBrowserView::SetFrozenFirstColumn(bool Value) {
+  fFrozenFirst = Value;
+  static_cast<TBrowserHeaderView*>(header())->SetFrozenFirstSection(Value);
+  RegistryDirty();
+  viewport()->update();
+}
+
 int TBrowserView::ZoomX(int x) const { return fZoom == 100 ? x : static_cast<int>(std::lround(x * fZoom / 100.0)); }
 int TBrowserView::UnzoomX(int x) const { return fZoom == 100 ? x : static_cast<int>(std::lround(x * 100.0 / fZoom)); }
 
@@ -141,7 +148,8 @@ bool TBrowserView::CellGeometry(TColumndefs* Set, int Column, const QRect& band,
                                 QRect& Content) const {
   TColumnDef* def = Set ? Set->Def(Column) : nullptr;
   if (!def || def->NotVisible || band.height() <= 0) return false;
-  int left = ZoomX(def->PosX) - horizontalOffset();
+  const bool frozen = fFrozenFirst && Column == 0;
+  int left = ZoomX(def->PosX) - (frozen ? 0 : horizontalOffset());
   const int width = ZoomX(def->CProps.SizeX);
   if (Column == 0) {
     Cell = QRect(left, band.y(), width + indent, band.height());
@@ -154,13 +162,23 @@ bool TBrowserView::CellGeometry(TColumndefs* Set, int Column, const QRect& band,
   return true;
 }
 
+int TBrowserView::FrozenRight(TColumndefs* Set, int Indent) const {
+  const TColumnDef* main = Set ? Set->Def(0) : nullptr;
+  if (!fFrozenFirst || !main || main->NotVisible) return 0;
+  return ZoomX(main->PosX) + ZoomX(main->CProps.SizeX) + Indent;
+}
+
 int TBrowserView::ColumnAtX(const QModelIndex& Row, TColumndefs* Set, int X) const {
   if (!Set) return -1;
   const int indent = RowIndent(Row);
-  const int x = X + horizontalOffset();
+  const int frozenRight = FrozenRight(Set, indent);
   for (int c = 0; c < Set->Count(); ++c) {
     TColumnDef* def = Set->Def(c);
     if (def->NotVisible) continue;
+    const bool frozen = fFrozenFirst && c == 0;
+    // Under the main column that stays, the scrolled columns cannot be hit.
+    if (!frozen && X < frozenRight) continue;
+    const int x = X + (frozen ? 0 : horizontalOffset());
     const int left = ZoomX(def->PosX) + (c == 0 ? 0 : indent);
     const int right = left + ZoomX(def->CProps.SizeX) + (c == 0 ? indent : 0);
     if (x >= left && x < right) return c;
@@ -240,7 +258,33 @@ void TBrowserView::updateGeometries() {
 
 void TBrowserView::scrollContentsBy(int dx, int dy) {
   QTreeView::scrollContentsBy(dx, dy);
+  if (fFrozenFirst && dx != 0) {
+    // The scroll moved the pixels of the main column too: paint it again where it stays.
+    viewport()->update();
+    header()->viewport()->update();
+  }
   RegistryDirty();
+}
+
+void TBrowserView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!fFrozenFirst || !fWithColumns || !index.isValid()) return QTreeView::scrollTo(index, hint);
+  QScrollBar* bar = horizontalScrollBar();
+  const int before = bar->value();
+  QTreeView::scrollTo(index, hint);
+  // The main column is on screen whatever the scroll: only rows move for it.
+  if (index.column() == 0) {
+    bar->setValue(before);
+    return;
+  }
+  TColumndefs* set = RowSet(index, false);
+  QRect cell;
+  QRect content;
+  if (!set || !CellGeometry(index, set, index.column(), cell, content)) return;
+  const int frozenRight = FrozenRight(set, RowIndent(index));
+  if (cell.left() < frozenRight)
+    bar->setValue(bar->value() - (frozenRight - cell.left()));
+  else if (cell.right() >= viewport()->width() && cell.width() <= viewport()->width() - frozenRight)
+    bar->setValue(bar->value() + cell.right() - viewport()->width() + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -281,12 +325,15 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
   const int indent = RowIndent(index);
   QVector<QLine> gridLines;
   gridLines.reserve(set->Count());
+  // The main column stays where it is; the others scroll under it.
+  const int frozenRight = FrozenRight(set, indent);
   for (int c = 0; c < set->Count(); ++c) {
     QRect cell;
     QRect content;
     if (!CellGeometry(set, c, band, indent, cell, content)) continue;
     if (cell.left() >= viewportWidth) break;
-    if (cell.right() < 0) continue;
+    const bool underFrozen = c != 0 && cell.left() < frozenRight;
+    if (cell.right() < (c == 0 ? 0 : frozenRight)) continue;
     if (c >= columns) continue;                                     // the model grows its columns after this paint
     if (fPaintRegion && !fPaintRegion->intersects(cell)) continue;  // only the cells asked for
     const QModelIndex mi = model()->index(index.row(), c, parent);
@@ -299,6 +346,11 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
                                                                          : QPalette::Inactive;
     opt.palette.setCurrentColorGroup(cg);
     opt.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    if (underFrozen) {
+      painter->save();
+      painter->setClipRect(QRect(frozenRight, band.top(), viewportWidth - frozenRight, band.height()),
+                           Qt::IntersectClip);
+    }
     if (c == 0) {
       const QRect branches(cell.left(), cell.top(), content.left() - cell.left(), cell.height());
       opt.rect = branches;
@@ -307,13 +359,19 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     }
     opt.rect = content;
     fPainter->paint(painter, opt, mi);
+    if (underFrozen) painter->restore();
     if (fPainter->NeededWidth > content.width()) NoteGrowth(set, c, fPainter->NeededWidth);
-    if (shownRow >= 0) NoteShown(shownRow, c, mi, WhollyPainted(cell));
+    if (shownRow >= 0) NoteShown(shownRow, c, mi, !underFrozen && WhollyPainted(cell));
     gridLines.append(QLine(cell.right(), cell.top(), cell.right(), cell.bottom()));
   }
   painter->save();
   painter->setPen(grid);
   painter->drawLines(gridLines);
+  if (frozenRight > 0 && horizontalOffset() > 0) {
+    // Columns scroll under the main column: a darker edge shows where.
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(frozenRight - 1, band.top(), frozenRight - 1, band.bottom());
+  }
   painter->restore();
 }
 
@@ -352,6 +410,14 @@ void TBrowserView::paintEvent(QPaintEvent* event) {
 QModelIndex TBrowserView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
   const QModelIndex current = currentIndex();
   if (!fWithColumns || !current.isValid()) return QTreeView::moveCursor(cursorAction, modifiers);
+  if ((cursorAction == MoveHome || cursorAction == MoveEnd) && !(modifiers & Qt::ControlModifier)) {
+    // Home and End go to the row's first and last column (with Ctrl: the first and last row).
+    TColumndefs* set = RowSet(current, false);
+    if (!set) return QTreeView::moveCursor(cursorAction, modifiers);
+    const int column = cursorAction == MoveHome ? set->NextVisible(-1) : set->LastVisible();
+    if (column < 0 || column >= model()->columnCount(current.parent())) return current;
+    return current.sibling(current.row(), column);
+  }
   if (cursorAction == MoveLeft || cursorAction == MoveRight) {
     // Left and right move the focused column within the row's own set.
     TColumndefs* set = RowSet(current, false);

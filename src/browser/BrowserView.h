@@ -43,6 +43,10 @@ class TBrowserView : public QTreeView {
   // ---- settings the frame hands down
   bool WithColumns() const { return fWithColumns; }
   void SetWithColumns(bool Value);
+  // The main column (name, tree lines and icon) stays at the left while the
+  // other columns scroll sideways under it, header included.
+  bool FrozenFirstColumn() const { return fFrozenFirst; }
+  void SetFrozenFirstColumn(bool Value);
   int Zoom() const { return fZoom; }
   void SetZoom(int Value);
   // x scaled by the zoom (rounded to nearest) and back.
@@ -62,6 +66,9 @@ class TBrowserView : public QTreeView {
   bool CellGeometry(const QModelIndex& Row, TColumndefs* Set, int Column, QRect& Cell, QRect& Content) const;
   // The same for a row whose band and indentation are known.
   bool CellGeometry(TColumndefs* Set, int Column, const QRect& Band, int Indent, QRect& Cell, QRect& Content) const;
+  // Where a row's scrolled columns begin on screen: the right edge of its main
+  // column when that stays, else 0.
+  int FrozenRight(TColumndefs* Set, int Indent) const;
   // The column of a row at viewport x; -1 for none.
   int ColumnAtX(const QModelIndex& Row, TColumndefs* Set, int X) const;
   // The row (column 0) at viewport y.
@@ -76,6 +83,8 @@ class TBrowserView : public QTreeView {
   void ExpandRow(const QModelIndex& Row);
 
   QRect visualRect(const QModelIndex& index) const override;
+  // Also brings a cell out from under the main column when that stays.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   using QTreeView::edit;
   QModelIndex indexAt(const QPoint& point) const override;
 
@@ -202,6 +211,7 @@ class TBrowserView : public QTreeView {
   TVelaBrowser* fBrowser;
   TCellPainter* fPainter;
   bool fWithColumns = false;
+  bool fFrozenFirst = false;
   int fZoom = 100;
   Qt::SortOrder fSortOrder = Qt::AscendingOrder;
   bool fInCurrentChanged = false;

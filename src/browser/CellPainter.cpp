@@ -14,6 +14,23 @@ namespace vela {
 
 TCellPainter::TCellPainter(QObject* parent) : QStyledItemDelegate(parent) {}
 
+QColor TCellPainter::FocusFrame(const QPalette& Palette, bool Selected) {
+  return Palette.color(Selected ? QPalette::HighlightedText : QPalette::Highlight);
+}
+
+void TCellPainter::PaintFocusFrame(QPainter* Painter, const QStyleOptionViewItem& Option, bool Problem) {
+  if (!Option.state.testFlag(QStyle::State_HasFocus)) return;
+  // A frame of the palette's highlight, or of the highlighted text's colour
+  // on a selected row, so it shows in any theme; inside a problem's frame,
+  // which stays visible.
+  const int inset = Problem ? 3 : 1;
+  Painter->save();
+  Painter->setPen(QPen(FocusFrame(Option.palette, Option.state.testFlag(QStyle::State_Selected)), 2));
+  Painter->setBrush(Qt::NoBrush);
+  Painter->drawRect(QRectF(Option.rect).adjusted(inset, inset, -inset, -inset));
+  Painter->restore();
+}
+
 void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   ++PaintCount;
   NeededWidth = 0;
@@ -61,6 +78,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     box.state = (opt.state & ~(QStyle::State_On | QStyle::State_Off)) |
                 (check.toInt() == 13 ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+    PaintFocusFrame(painter, option, problem);
     return;
   }
   if (!opt.text.isEmpty() && !(allow && picture.isValid())) {
@@ -80,7 +98,10 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     try {
       const auto fk = static_cast<TSFieldKind>(index.data(BR_FieldKind).toInt());
       const uint32_t id = index.data(BR_FieldId).toUInt();
-      if (part && part->PaintImage(painter, opt.rect.adjusted(1, 1, -1, -1), fk, id, 0, nullptr)) return;
+      if (part && part->PaintImage(painter, opt.rect.adjusted(1, 1, -1, -1), fk, id, 0, nullptr)) {
+        PaintFocusFrame(painter, option, problem);
+        return;
+      }
     } catch (...) {
       TraceSwallowed(lcBrowser(), __func__);
     }
@@ -94,6 +115,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
     painter->restore();
   }
+  PaintFocusFrame(painter, option, problem);
   if (allow && bar.isValid()) {
     const double fraction = std::clamp(bar.toDouble(), 0.0, 1.0);
     const QRect r(opt.rect.left(), opt.rect.bottom() - 1, static_cast<int>(opt.rect.width() * fraction), 2);

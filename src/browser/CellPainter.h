@@ -39,6 +39,12 @@ class TCellPainter : public QStyledItemDelegate {
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
 
+  // The colour of the focused cell's frame: the highlight, or on a selected
+  // (highlighted) row the highlighted text's colour.
+  static QColor FocusFrame(const QPalette& Palette, bool Selected);
+  // Frames the cell when it has the focus (inside a problem's frame).
+  static void PaintFocusFrame(QPainter* Painter, const QStyleOptionViewItem& Option, bool Problem);
+
   // Cells painted since the counter was last reset (tests and benchmarks).
   mutable int PaintCount = 0;
   // After a paint: the width the cell's content needed when its text did

@@ -180,6 +180,7 @@ TColumndefs* TColumnColl::GetDefsOld(TVelaObject* aObjRef, uint16_t aNum, uint32
   }
   set->CurrentSortColumn = AdoptSortColumn(key.RefClass, opt.CurrentSortColumn);
   AtInsert(index, set);
+  AdoptSharedWidths(set);
   LayoutChanged();
   if (OnSetCreated) OnSetCreated(set);
   return set;
@@ -231,10 +232,64 @@ void TColumnColl::ResizeColumn(TColumndefs* Target, int Column, int SizeX) {
 bool TColumnColl::GrowColumn(TColumndefs* Set, int Column, int SizeX) {
   TColumnDef* def = Holds(Set) ? Set->Def(Column) : nullptr;
   if (!def || def->UserSized || def->CProps.SizeX >= SizeX) return false;
-  def->CProps.SizeX = SizeX;
-  Set->UpdatePosX();
+  for (int i = 0; i < Count(); ++i) {
+    TColumndefs* set = this->Set(i);
+    if (set != Set && !SharesColumn(Set, set, Column)) continue;
+    TColumnDef* shared = set->Def(Column);
+    if (shared->UserSized || shared->CProps.SizeX >= SizeX) continue;
+    shared->CProps.SizeX = SizeX;
+    set->UpdatePosX();
+  }
   LayoutChanged();
   return true;
+}
+
+bool TColumnColl::SharesColumn(const TColumndefs* A, const TColumndefs* B, int Column) {
+  if (!A || !B || Column < 0 || Column >= A->Count() || Column >= B->Count()) return false;
+  if (Column > 0 && A->RefRec.RefClass != B->RefRec.RefClass) return false;
+  for (int k = 0; k <= Column; ++k) {
+    const TLParam& a = A->Def(k)->CProps;
+    const TLParam& b = B->Def(k)->CProps;
+    if (a.FK != b.FK || a.ID != b.ID) return false;
+  }
+  return true;
+}
+
+void TColumnColl::AdoptSharedWidths(TColumndefs* Target) {
+  bool changed = false;
+  for (int c = 0; c < Target->Count(); ++c) {
+    TColumnDef* own = Target->Def(c);
+    // A width the user dragged wins; else the widest any of them asks.
+    int width = own->CProps.SizeX;
+    bool user = false;
+    std::vector<TColumndefs*> sharing;
+    for (int i = 0; i < Count(); ++i) {
+      TColumndefs* set = Set(i);
+      if (set == Target || !SharesColumn(Target, set, c)) continue;
+      sharing.push_back(set);
+      const TColumnDef* def = set->Def(c);
+      if (user) continue;
+      if (def->UserSized) {
+        width = def->CProps.SizeX;
+        user = true;
+      } else {
+        width = std::max(width, def->CProps.SizeX);
+      }
+    }
+    if (sharing.empty()) continue;
+    own->CProps.SizeX = width;
+    own->UserSized = user;
+    for (TColumndefs* set : sharing) {
+      TColumnDef* def = set->Def(c);
+      if (def->UserSized || def->CProps.SizeX == width) continue;
+      def->CProps.SizeX = width;
+      set->UpdatePosX();
+    }
+    changed = true;
+  }
+  if (!changed) return;
+  Target->UpdatePosX();
+  LayoutChanged();
 }
 
 int TColumnColl::MaxColumns() const {

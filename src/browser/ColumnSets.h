@@ -116,8 +116,18 @@ class TColumnColl : public TSortedCollection {
   // width counts as sized by the user from then on.
   void ResizeColumn(TColumndefs* Set, int Column, int SizeX);
   // Widens a column that the user has not sized to at least SizeX (at
-  // 100 %); false when nothing changed. Columns never shrink this way.
+  // 100 %), and with it the columns that share its place (SharesColumn);
+  // false when nothing changed. Columns never shrink this way.
   bool GrowColumn(TColumndefs* Set, int Column, int SizeX);
+  // Whether column Column stands at the same place in both sets: the same
+  // fields from the main column through Column, and for any column but the
+  // main one the same class. Such columns keep one width (the widest asked,
+  // or the one the user dragged), so that the columns every row of a class
+  // has stand under the header in every row; the others keep their set's own.
+  static bool SharesColumn(const TColumndefs* A, const TColumndefs* B, int Column);
+  // A new set takes the widths of the columns it shares with the sets there,
+  // and widens theirs where it asks for more.
+  void AdoptSharedWidths(TColumndefs* Set);
   // Whether Set is one of the cached sets (a pointer kept across events may be stale).
   bool Holds(const TColumndefs* Set) const { return Set && ScanIndexOf(Set) >= 0; }
 

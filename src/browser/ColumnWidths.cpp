@@ -115,8 +115,8 @@ void TVelaBrowser::LoadWidths(TColumndefs* Set) {
     TColumnDef* def = Set->Def(index);
     if (!ok1 || !ok2 || !ok3 || !ok4 || !def || width < 0 || width > 5000) continue;
     if (static_cast<int>(def->CProps.FK) != kind || def->CProps.ID != id) continue;
-    def->CProps.SizeX = width;
-    def->UserSized = true;
+    // As a drag: the columns that share this one's place take the width too.
+    ColDefs().ResizeColumn(Set, index, width);
     changed = true;
   }
   if (!changed) return;

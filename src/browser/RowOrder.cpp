@@ -2,9 +2,11 @@
 // field, the search filter, and their upkeep as rows come and change.
 #include "browser/RowOrder.h"
 
+#include <QActionGroup>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -102,7 +104,44 @@ QString TVelaBrowser::SortTextOf(const QModelIndex& Row, bool& Has) const {
 
 void TVelaBrowser::SetRowSorting(bool Value) {
   fRowSorting = Value;
+  if (fSortMenu) fSortMenu->menuAction()->setVisible(Value);
   if (!Value && fRowSort.Active) SetRowSort(TRowSort());
+}
+
+void TVelaBrowser::FillSortMenu(QMenu* Menu) {
+  Menu->clear();
+  TColumndefs* set = fView->RowSet(fView->HeaderRow(), true);
+  const int sorted = SortColumnIn(set);
+  auto* group = new QActionGroup(Menu);
+  for (int c = 0; set && c < set->Count(); ++c) {
+    const TColumnDef* def = set->Def(c);
+    if (def->NotVisible || def->CProps.Head.isEmpty()) continue;
+    // Every title has an Alt letter: its first character.
+    QAction* a = Menu->addAction(QLatin1Char('&') + QString(def->CProps.Head).replace('&', QLatin1String("&&")));
+    a->setCheckable(true);
+    a->setChecked(c == sorted);
+    group->addAction(a);
+    const TLParam p = def->CProps;
+    connect(a, &QAction::triggered, this, [this, p] {
+      SetRowSort(TRowSort{true, p.Head, p.FK, p.ID, fRowSort.Active && fRowSort.Descending});
+    });
+  }
+  Menu->addSeparator();
+  QAction* descending = Menu->addAction(QStringLiteral("&Descending"));
+  descending->setCheckable(true);
+  descending->setChecked(fRowSort.Active && fRowSort.Descending);
+  descending->setEnabled(fRowSort.Active);
+  connect(descending, &QAction::triggered, this, [this](bool On) {
+    TRowSort sort = fRowSort;
+    sort.Descending = On;
+    SetRowSort(sort);
+  });
+  QAction* found = Menu->addAction(QStringLiteral("&Found Order"));
+  found->setToolTip(QStringLiteral("The order in which the rows came"));
+  found->setCheckable(true);
+  found->setChecked(!fRowSort.Active);
+  group->addAction(found);
+  connect(found, &QAction::triggered, this, [this] { SetRowSort(TRowSort()); });
 }
 
 void TVelaBrowser::SetRowSort(const TRowSort& Sort) {

@@ -5,5 +5,6 @@
 namespace vela {
 
 QString ProductVersion() { return QStringLiteral(VELA_PRODUCT_VERSION); }
+QString ApplicationTitle() { return QStringLiteral("Vela Device Browser"); }
 
 }  // namespace vela

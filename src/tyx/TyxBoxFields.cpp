@@ -3,6 +3,7 @@
 // box operation, which edits are refused, the pick lists for port mode and
 // protocol, the protocol names and the box's context menu entry.
 #include <QHash>
+#include <QKeySequence>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -411,6 +412,9 @@ void TTyxBox::AddMenuItems(QObject* Caller, TPopMenuKind Kind, TVelaMenuItem* Me
     TVelaMenuItem* item = CreateMenuItem(Caller, Menu, 0, QStringLiteral("Identify"), Menu, nullptr,
                                          TMenuClick(this, &TTyxBox::IdentifyClick));
     item->RefVelaObject = this;
+    // Shown beside the entry: the list's key for the same (it acts only while the menu is open).
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    item->setShortcutContext(Qt::WidgetShortcut);
     if (CanAdvansedSetup() && AdvancedSetupWindowHook()) {
       item = CreateMenuItem(Caller, Menu, 0, QStringLiteral("Advanced Setup\u2026"), Menu, nullptr,
                             TMenuClick(this, &TTyxBox::AdvancedSetupClick));

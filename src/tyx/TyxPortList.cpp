@@ -25,7 +25,7 @@ struct TPortColumn {
   int Width;
 };
 
-enum : int { kPortNumberColumn = 3, kSubNetCaptionColumn = 6, kAddressColumn = 9, kDataColumn = 12 };
+enum : int { kPortNumberColumn = 3, kSubNetCaptionColumn = 6, kAddressColumn = 9, kSizeColumn = 11, kDataColumn = 12 };
 
 constexpr TPortColumn kColumns[] = {
     {"Name", FK_Text, TYF_Name, false, 200},
@@ -103,9 +103,15 @@ uint16_t TTyxPortRow::DefaultPDef(TLParamDef& Arr, TParamsOpt&) {
     // In offset mode the universe field holds the start channel ("Offset"):
     // no universe then.
     if (own && c.ID == TYF_PortUniverse && c.FK == FK_Word && box->PortUniverseIsOffset(fPort)) own = nullptr;
+    if (!own && i == kSizeColumn) {
+      // Outside offset mode the box does not edit the size, but the port's
+      // channel count is read as every other tool reads it.
+      SetArrData(Arr, i, c.FK, id, title, c.Width, {}, {}, {}, box);
+      continue;
+    }
     if (!own) {
       // The box shows no such column for this port (no subnet for the
-      // protocol, no universe in offset mode, no size outside it).
+      // protocol, no universe in offset mode).
       SetArrData(Arr, i, FK_Special, TPR_Empty + static_cast<uint32_t>(i), title, c.Width, {}, {}, {}, this);
       continue;
     }

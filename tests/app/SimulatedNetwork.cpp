@@ -108,9 +108,11 @@ QModelIndex SimulatedNetwork::CellOf(TVelaBrowser& List, const QModelIndex& Row,
 QPoint SimulatedNetwork::Reveal(TVelaBrowser& List, const QModelIndex& Cell) {
   TBrowserView& view = *List.TreeView();
   QRect r = view.visualRect(Cell);
-  if (r.left() < 0 || r.right() >= view.viewport()->width()) {
+  // The scrolled columns begin right of the main column where that stays.
+  const int left = Cell.column() == 0 ? 0 : view.FrozenRight(view.RowSet(Cell, false), view.RowIndent(Cell));
+  if (r.left() < left || r.right() >= view.viewport()->width()) {
     QScrollBar* bar = view.horizontalScrollBar();
-    bar->setValue(bar->value() + r.left() - 20);
+    bar->setValue(bar->value() + r.left() - left - 20);
     r = view.visualRect(Cell);
   }
   return r.center();

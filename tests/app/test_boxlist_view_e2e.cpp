@@ -5,9 +5,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -17,6 +19,7 @@
 #include "AppTestSupport.h"
 #include "SimulatedNetwork.h"
 #include "browser/BrowserHeader.h"
+#include "browser/CellPainter.h"
 #include "browser/ColumnSets.h"
 #include "browser/RowOrder.h"
 #include "common/QtPrinters.h"
@@ -92,7 +95,10 @@ class BoxListView : public SimulatedNetwork {
     const QModelIndex cell = CellOf(View().HeaderRow(), Title);
     ASSERT_TRUE(cell.isValid()) << Title.toStdString();
     QHeaderView* h = View().header();
-    const int x = h->sectionViewportPosition(cell.column()) + h->sectionSize(cell.column()) / 2;
+    // The Name title stays at the left while the others scroll.
+    const int x = cell.column() == 0 && View().FrozenFirstColumn()
+                      ? h->sectionSize(0) / 2
+                      : h->sectionViewportPosition(cell.column()) + h->sectionSize(cell.column()) / 2;
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
   }
   ::testing::AssertionResult Rename(int Box, const QString& Name) {
@@ -141,6 +147,78 @@ TEST_F(BoxListView, TwoBoxesWithTheSameColumnCountButOtherPortLayoutsKeepTheirOw
   // The first box's cells right of it moved over.
   EXPECT_EQ(View().visualRect(CellOf(artFirst, "1:Universe")).left(),
             View().visualRect(CellOf(artFirst, "1:SubNet")).right() + 1);
+}
+
+TEST_F(BoxListView, TheNameStaysWhileTheListScrollsAndTheColumnsEveryBoxHasLineUp) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  // Other port layouts (two ports, eight ports) and other name lengths.
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx8_10}, 2));
+  ASSERT_TRUE(Rename(0, QStringLiteral("Dimmer Rack Downstage Left")));
+  ASSERT_TRUE(Rename(1, QStringLiteral("FOH")));
+  Window().resize(1024, 700);
+  Settle();
+  const QModelIndex longName = RowOfBox(0), shortName = RowOfBox(1);
+  ASSERT_NE(View().RowSet(longName, true), View().RowSet(shortName, true));
+  for (const char* title : {"MAC", "IP", "Firmware", "Status"}) {
+    const QRect a = View().visualRect(CellOf(longName, title));
+    const QRect b = View().visualRect(CellOf(shortName, title));
+    EXPECT_EQ(a.left(), b.left()) << title;
+    EXPECT_EQ(a.width(), b.width()) << title;
+  }
+  const QModelIndex name = CellOf(longName, "Name");
+  const QRect nameBefore = View().visualRect(name);
+  EXPECT_GE(nameBefore.width(), View().fontMetrics().horizontalAdvance(name.data().toString()));
+  // The eight-port box in focus: the header as wide as the widest row.
+  ClickRow(shortName);
+  Settle();
+  const QModelIndex mode = CellOf(shortName, "1:Mode");  // on screen: as wide as it gets
+  const int modeBefore = View().visualRect(mode).left();
+
+  // Scrolled right: the names stay, the other columns move under them.
+  QScrollBar* bar = View().horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 1000) << "the eight-port row is far wider than 1024 pixels";
+  bar->setValue(200);
+  Settle();
+  EXPECT_EQ(View().visualRect(name), nameBefore);
+  EXPECT_EQ(View().visualRect(mode).left(), modeBefore - 200);
+  bar->setValue(bar->maximum());
+  Settle();
+  EXPECT_EQ(View().visualRect(name), nameBefore);
+  EXPECT_EQ(View().indexAt(nameBefore.center()), name) << "the name is what the mouse finds there";
+  // The header's Name title stays above the names and sorts by name where it is seen.
+  QHeaderView* h = View().header();
+  const int scrolled = bar->value();
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(nameBefore.center().x(), h->height() / 2));
+  EXPECT_EQ(Browser().RowSort().Head, "Name");
+  EXPECT_EQ(bar->value(), scrolled) << "focusing the name does not scroll back";
+  // The keys bring a column out from under the names.
+  const QModelIndex row = RowOfBox(1);  // sorted: the rows may have moved
+  ASSERT_EQ(View().currentIndex(), CellOf(row, "Name"));
+  QTest::keyClick(&View(), Qt::Key_Right);
+  ASSERT_EQ(View().currentIndex(), CellOf(row, "MAC"));
+  const QRect nameNow = View().visualRect(CellOf(row, "Name"));
+  EXPECT_EQ(nameNow.left(), nameBefore.left());
+  EXPECT_EQ(View().visualRect(View().currentIndex()).left(), nameNow.right() + 1);
+}
+
+TEST_F(BoxListView, APictureOfTheListScrolledRight) {
+  const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "set VELA_SCREENSHOT_DIR for the picture";
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  // The demo's boxes: two each of TYX2-10, TYX2-10/100, TYX8 and uninitialised.
+  ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx2_100, E_Tyx8_10, E_Tyx2_100_Uninitialized}, 8, 1000));
+  const char* names[] = {"Truss 1 Stage Left", "FOH Rack", "Dimmer City Downstage", "Followspots"};
+  const int boxes[] = {0, 1, 2, 4};  // box 3 is not set up yet
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Rename(boxes[i], QString::fromLatin1(names[i])));
+  Window().resize(1024, 700);
+  Settle();
+  ClickRow(RowOfBox(2));
+  // Scrolled so that MAC, IP and Firmware are under the names and Status comes next.
+  const QModelIndex status = CellOf(RowOfBox(0), "Status");
+  View().horizontalScrollBar()->setValue(View().visualRect(status).left() -
+                                         View().FrozenRight(View().RowSet(status, false), View().RowIndent(status)));
+  Settle();
+  EXPECT_TRUE(Window().grab().save(QDir(dir).filePath(QStringLiteral("scrolled.png"))));
 }
 
 TEST_F(BoxListView, NoHeaderOrCellTextOfTheDemoBoxesIsElidedAtTheDefaultSize) {
@@ -373,6 +451,82 @@ TEST_F(BoxListView, F2EditsTheFocusedCellAndCtrlIIdentifiesTheSelectedBoxes) {
   ASSERT_EQ(identified.size(), 2u);
   EXPECT_EQ(identified[0], BuildIdentifyCommand(Sim().Box(0).Mac()));
   EXPECT_EQ(identified[1], BuildIdentifyCommand(Sim().Box(2).Mac()));
+}
+
+TEST_F(BoxListView, HomeEndTheFocusFrameAndSortingFromTheKeyboard) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 3));
+  ASSERT_TRUE(Rename(0, QStringLiteral("Gamma")));
+  ASSERT_TRUE(Rename(1, QStringLiteral("Alpha")));
+  ASSERT_TRUE(Rename(2, QStringLiteral("Beta")));
+  Window().resize(1024, 700);
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  Settle();
+  const QModelIndex row = RowOfBox(0);
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, View().visualRect(CellOf(row, "IP")).center());
+  ASSERT_EQ(View().currentIndex(), CellOf(row, "IP"));
+
+  // End: the row's last column, brought on screen; Home: the first.
+  TColumndefs* set = View().RowSet(row, true);
+  QTest::keyClick(&View(), Qt::Key_End);
+  ASSERT_EQ(View().currentIndex(), Model().index(row.row(), set->LastVisible(), row.parent()));
+  Settle();  // the columns brought on screen fit their texts
+  View().scrollTo(View().currentIndex());
+  const QRect last = View().visualRect(View().currentIndex());
+  EXPECT_TRUE(View().viewport()->rect().contains(last)) << "scrolled into view";
+  // The focused cell wears a frame of the highlighted text's colour on the selected row.
+  const QImage shot = View().viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(last.left() + 1, last.center().y()),
+            TCellPainter::FocusFrame(View().palette(), /*Selected=*/true));
+  QTest::keyClick(&View(), Qt::Key_Home);
+  EXPECT_EQ(View().currentIndex(), CellOf(row, "Name"));
+  QTest::keyClick(&View(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_NE(View().currentIndex().row(), row.row()) << "Ctrl+End: the last row";
+
+  // "View" -> "Sort by" -> "Name" with the keys alone, then "Descending".
+  auto chooseSort = [&](Qt::Key Letter) {
+    QTest::keyClick(&Window(), Qt::Key_V, Qt::AltModifier);
+    auto* view = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(view, Window().MenuView());
+    QTest::keyClick(view, Qt::Key_S);
+    auto* sortBy = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(sortBy, nullptr);
+    ASSERT_EQ(sortBy->objectName(), "ViewSortBy");
+    QTest::keyClick(sortBy, Letter);
+  };
+  chooseSort(Qt::Key_N);
+  EXPECT_EQ(Browser().RowSort().Head, "Name");
+  EXPECT_EQ(ShownColumn("Name"), QStringList({"Alpha", "Beta", "Gamma"}));
+  chooseSort(Qt::Key_D);
+  EXPECT_EQ(ShownColumn("Name"), QStringList({"Gamma", "Beta", "Alpha"}));
+  // The menu shows the sort chosen.
+  QMenu sortBy;
+  Browser().FillSortMenu(&sortBy);
+  QStringList checked;
+  for (QAction* a : sortBy.actions())
+    if (a->isChecked()) checked << a->text();
+  EXPECT_EQ(checked, QStringList({"&Name", "&Descending"}));
+}
+
+TEST_F(BoxListView, TheStatusBarSaysHowManyRowsASearchShows) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 4));
+  ASSERT_TRUE(Rename(0, QStringLiteral("Zebra Left")));
+  ASSERT_TRUE(Rename(1, QStringLiteral("Zebra Right")));
+  auto* count = Window().findChild<QLabel*>(QStringLiteral("SearchCount"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_FALSE(count->isVisible()) << "no search, no count";
+  QLineEdit* search = Browser().SearchField();
+  QTest::keyClicks(search, "zebra");
+  EXPECT_TRUE(WaitUntil([&] { return count->isVisible() && count->text() == "2 of 4 shown"; }))
+      << count->isVisible() << " " << count->text().toStdString();
+  // The Ports view counts its own rows.
+  Window().ViewPorts1->trigger();
+  QTest::keyClicks(Ports().SearchField(), "zebra");
+  EXPECT_TRUE(WaitUntil([&] { return count->text() == "4 of 8 shown"; })) << count->text().toStdString();
+  Ports().SearchField()->clear();
+  EXPECT_TRUE(WaitUntil([&] { return !count->isVisible(); }));
 }
 
 // ---------------------------------------------------------------------------

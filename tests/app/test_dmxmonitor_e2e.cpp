@@ -20,6 +20,7 @@
 #include "common/WidgetInput.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
+#include "platform/ProductVersion.h"
 #include "pool/VelaProtocol.h"
 
 namespace vela::testing {
@@ -68,8 +69,7 @@ TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
   QWidget* window = OpenMonitorByMouse();
   auto* monitor = qobject_cast<TOutputform*>(window);
   ASSERT_NE(monitor, nullptr);
-  EXPECT_EQ(monitor->windowTitle(),
-            QStringLiteral("From VelaNet DMX Pool to ") + QGuiApplication::applicationDisplayName());
+  EXPECT_EQ(monitor->windowTitle(), QStringLiteral("From VelaNet DMX Pool to ") + ApplicationTitle());
   TVelaChanFrame* frame = monitor->TChanFrame1;
   EXPECT_TRUE(frame->OutputOnly());
   EXPECT_TRUE(frame->ChannelBox->ShowPacked()) << "the universes heard, one after the other";
@@ -123,6 +123,22 @@ TEST_F(DmxMonitorE2E, TheMonitorFollowsThePoolUniversesAsTheirPacketsArrive) {
   const QPointer<TOutputform> guard(monitor);
   Window().close();
   EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
+
+TEST_F(DmxMonitorE2E, EscapeClosesTheMonitorAsItClosesOtherToolWindows) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(Start({E_Tyx2_10}, 1));
+  ASSERT_TRUE(WaitForRows(1));
+  auto* monitor = qobject_cast<TOutputform*>(OpenMonitorByMouse());
+  ASSERT_NE(monitor, nullptr);
+  QPointer<QWidget> host(monitor->window());
+  host->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+  monitor->TChanFrame1->ChannelBox->setFocus();
+  QTest::keyClick(monitor->TChanFrame1->ChannelBox, Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !host || !host->isVisible(); }, 1000));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(host.isNull());
 }
 
 }  // namespace

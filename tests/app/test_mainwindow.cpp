@@ -29,8 +29,11 @@ TEST(MainWindow, CaptionIsTitleBlankVersion) {
   EXPECT_EQ(TBasicVelaAppForm1::MainCaption("Vela Device Browser", ""), "Vela Device Browser ");
   TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
   EXPECT_EQ(form.windowTitle(), "Vela Device Browser " + ProductVersion());
+  // No display name is set: desktops (X11, Windows) add one to every title
+  // that does not end with it, and the program's name would show twice.
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
   EXPECT_FALSE(ProductVersion().isEmpty());
-  EXPECT_EQ(form.About1->text(), "About");
+  EXPECT_EQ(form.About1->text(), "&About");
   EXPECT_EQ(form.StatusTimer()->interval(), 100);
   EXPECT_TRUE(form.StatusTimer()->isActive());
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "app/TyxAbout.h"
@@ -29,11 +30,12 @@ QStringList VisibleMenuTitles(QMenuBar* bar) {
 TEST(MenuBar, MenusInOrderAndEmptyOnesHiddenUntilFilled) {
   TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
   const QList<QAction*> all = form.MainMenu1->actions();
-  ASSERT_EQ(all.size(), 4);
+  ASSERT_EQ(all.size(), 5);
   EXPECT_EQ(all[0]->menu(), form.MenuFile());
   EXPECT_EQ(all[1]->menu(), form.MenuView());
-  EXPECT_EQ(all[2]->menu(), form.MenuTools());
-  EXPECT_EQ(all[3]->menu(), form.MenuHelp());
+  EXPECT_EQ(all[2]->menu(), form.MenuBox());
+  EXPECT_EQ(all[3]->menu(), form.MenuTools());
+  EXPECT_EQ(all[4]->menu(), form.MenuHelp());
   EXPECT_EQ(form.MenuFile()->title(), "&File");
   EXPECT_EQ(form.MenuHelp()->title(), "&Help");
 
@@ -81,4 +83,38 @@ TEST(MenuBar, QuitClosesTheMainWindow) {
   EXPECT_EQ(form.Quit1->text(), "&Quit");
   ASSERT_TRUE(test::ChooseFromMenuBar(form.MainMenu1, form.MenuFile(), form.Quit1));
   EXPECT_FALSE(form.isVisible());
+}
+
+// Every entry of the menu bar, in its submenus too, can be chosen with its
+// Alt letter, and an entry with a shortcut shows it.
+TEST(MenuBar, EveryEntryHasAnAltLetter) {
+  TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QStringList without;
+  int entries = 0;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    emit menu->aboutToShow();  // menus filled as they open
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      ++entries;
+      // "&&" is a plain "&".
+      if (!QString(a->text()).remove(QStringLiteral("&&")).contains('&')) without << menu->title() + " > " + a->text();
+      if (a->menu()) walk(a->menu());
+    }
+    emit menu->aboutToHide();
+  };
+  for (QAction* top : form.MainMenu1->actions()) {
+    if (!top->isVisible()) continue;
+    EXPECT_TRUE(top->text().contains('&')) << top->text().toStdString();
+    walk(top->menu());
+  }
+  EXPECT_TRUE(without.isEmpty()) << without.join(", ").toStdString();
+  EXPECT_GT(entries, 14);
+  // The Box menu: the row actions, Ctrl+I beside "Identify".
+  QStringList box;
+  for (QAction* a : form.MenuBox()->actions())
+    if (!a->isSeparator()) box << a->text();
+  EXPECT_EQ(box, QStringList({"&Identify", "&Advanced Setup\u2026", "Set I&P\u2026", "&Restart"}));
+  EXPECT_EQ(form.Identify1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
 }

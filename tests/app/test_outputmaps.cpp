@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "AppTestSupport.h"
 #include "app/TyxBoxesMain.h"
 #include "boxsetup/Channelmap.h"
+#include "channels/VelaChanViewFrame.h"
 #include "dmx/DmxAdapter.h"
 #include "dmx/DmxArea.h"
 #include "framework/FrameworkHooks.h"
@@ -47,4 +49,25 @@ TEST(OutputMaps, OpenFromTheObjectMenusAndCloseWithTheMainWindow) {
   }
   EXPECT_FALSE(FrameworkHooks().OutputMap) << "the hook goes with the main window";
   QTest::qWait(10);
+}
+
+// Escape closes an output map as it closes a tool window, whichever of its
+// controls has the keyboard.
+TEST(OutputMaps, EscapeClosesAnOutputMap) {
+  TSOwned<TDmxAdapter> device(SNew<TDmxAdapter>());
+  device->SetName(QStringLiteral("Desk"));
+  device->EnsureOutArea(2, false);
+  TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* map = qobject_cast<TOutputform*>(FrameworkHooks().OutputMap(device->OutBlocks(), nullptr, false));
+  ASSERT_NE(map, nullptr);
+  QPointer<TOutputform> alive(map);
+  map->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(map));
+  map->TChanFrame1->ChannelBox->setFocus();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : map, Qt::Key_Escape);
+  QTest::qWait(10);
+  EXPECT_TRUE(!alive || !alive->isVisible());
+  EXPECT_EQ(OpenOutputMaps(), 0);
 }

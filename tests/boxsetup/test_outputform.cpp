@@ -24,6 +24,7 @@
 #include "framework/FrameworkHooks.h"
 #include "framework/ObjectMenus.h"
 #include "framework/ViewList.h"
+#include "platform/ProductVersion.h"
 
 namespace vela::test {
 namespace {
@@ -66,7 +67,7 @@ class OutputFormTest : public ::testing::Test {
       if (auto* f = qobject_cast<TOutputform*>(w); f && f->isVisible()) forms.push_back(f);
     return forms;
   }
-  static QString Title() { return QGuiApplication::applicationDisplayName(); }
+  static QString Title() { return ApplicationTitle(); }
 
   TViewList views;
   TDmxAdapter* device = nullptr;

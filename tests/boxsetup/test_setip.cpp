@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,19 @@ TEST(SetIpDialog, OctetEditsTakeAtMostThreeDigits) {
   dialog.show();
   TypeInto(dialog.MaskEdit(1), QStringLiteral("12a3 4"));
   EXPECT_EQ(dialog.MaskEdit(1)->text(), QStringLiteral("123"));
+}
+
+TEST(SetIpDialog, TheOctetsShowTheirNumbersWithoutBlanks) {
+  TSetIpCheck dialog;
+  dialog.SetIp(QStringLiteral("10.0.7.21"));
+  dialog.show();
+  TypeInto(dialog.MaskEdit(8), QStringLiteral("0"));
+  const char* shown[] = {"10", "0", "7", "21", "255", "", "", "0"};
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(dialog.MaskEdit(n)->displayText(), QString::fromLatin1(shown[n - 1])) << n;
+  // A picture of the dialog as the user sees it, when asked for.
+  if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    EXPECT_TRUE(dialog.grab().save(QDir(dir).filePath(QStringLiteral("setip.png"))));
+  }
 }
 
 // ---- Ip and Mask properties ------------------------------------------------------

@@ -99,6 +99,29 @@ TEST_F(ColumnSetTest, AWidthStaysWithTheSetWhenItIsRefilled) {
   EXPECT_EQ(s->Def(1)->CProps.Head, "Universe");
 }
 
+TEST_F(ColumnSetTest, ColumnsAtTheSamePlaceInEverySetOfAClassKeepOneWidth) {
+  // Ports laid out the other way round: the same fields up to the first port's second column.
+  TColumndefs* ab = sets.Refresh(0, Add<TDevice>(QStringLiteral("ab"), std::vector<int>{0, 1}), true);
+  TColumndefs* ba = sets.Refresh(1, Add<TDevice>(QStringLiteral("ba"), std::vector<int>{1, 0}), true);
+  TColumndefs* sensor = sets.Refresh(2, Add<TSensor>(QStringLiteral("s")), true);
+  const int sensorReading = sensor->Def(1)->CProps.SizeX;
+  EXPECT_TRUE(sets.GrowColumn(ab, 1, 150));
+  EXPECT_EQ(ba->Def(1)->CProps.SizeX, 150);
+  EXPECT_EQ(sensor->Def(1)->CProps.SizeX, sensorReading) << "another class";
+  EXPECT_TRUE(sets.GrowColumn(ba, 6, 80));
+  EXPECT_EQ(ab->Def(6)->CProps.SizeX, 80) << "P1 1 in both";
+  EXPECT_TRUE(sets.GrowColumn(ab, 7, 90));
+  EXPECT_EQ(ba->Def(7)->CProps.SizeX, 36) << "P2 0 and P1 2: the set's own";
+  EXPECT_EQ(ab->Def(7)->PosX, ba->Def(7)->PosX) << "everything left of it lines up";
+  EXPECT_TRUE(sets.GrowColumn(sensor, 0, 300));
+  EXPECT_EQ(ab->Def(0)->CProps.SizeX, 300) << "the main column in every set";
+  // A set made later takes the widths of the places it shares.
+  TColumndefs* later = sets.Refresh(3, Add<TDevice>(QStringLiteral("a"), std::vector<int>{0}), true);
+  EXPECT_EQ(later->Def(0)->CProps.SizeX, 300);
+  EXPECT_EQ(later->Def(1)->CProps.SizeX, 150);
+  EXPECT_EQ(later->Def(6)->CProps.SizeX, 80);
+}
+
 TEST_F(ColumnSetTest, ObjectsWithoutDefinitionsOrThatRaiseHaveNoSet) {
   auto* raising = Add<TDevice>(QStringLiteral("r"), std::vector<int>{});
   raising->ThrowInDefs = true;

@@ -130,7 +130,7 @@ TEST_F(TyxPortListTest, EveryRowHasTheSameColumnsAndItsCellsAreTheBoxsOwnFields)
       {0, "SubNet", "1:SubNet", "1:Universe", "", "Art-Net 0:2:5"},  // Art-Net counts from 0
       {1, "Group", "2:Group", "2:Universe", "", "VelaNet DMX Pool 1:8"},
       {2, "", "", "3:Universe", "", ""},        // disabled: a universe column without text or edit
-      {3, "Net#", "4:Net#", "", "4:Size", ""},  // AVAB IPX in offset mode: no universe, a size
+      {3, "Net#", "4:Net#", "", "4:Size", ""},  // AVAB IPX in offset mode: no universe, an edited size
       {4, "", "", "5:Universe", "", "E1.31-2009 sACN 4"},
   };
   for (const Case& c : cases) {
@@ -162,6 +162,13 @@ TEST_F(TyxPortListTest, EveryRowHasTheSameColumnsAndItsCellsAreTheBoxsOwnFields)
       const TLParam* cell = ByHead(defs, QString::fromLatin1(head));
       ASSERT_NE(cell, nullptr) << head;
       const TLParam* own = boxHead.isEmpty() ? nullptr : ByHead(boxDefs, boxHead);
+      if (!own && QLatin1String(head) == QLatin1String("Size")) {
+        // Where the box does not edit it, the port's channel count, read only.
+        EXPECT_EQ(cell->Part, box);
+        EXPECT_TRUE(cell->LPEditMode.Empty());
+        EXPECT_EQ(box->FF(cell->FK, cell->ID), "512");
+        continue;
+      }
       if (!own) {
         // An empty cell the row answers itself, never edited.
         EXPECT_EQ(cell->Part, row) << head;
