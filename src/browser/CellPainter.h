@@ -2,6 +2,9 @@
 // Paints one cell of the browser by its field kind: check boxes, level bars,
 // colour swatches, pictures, the state image beside the node image, bold and
 // red texts. In-place editors plug in through the editor hooks.
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -44,6 +47,19 @@ class TCellPainter : public QStyledItemDelegate {
   // After a paint: the width the cell's content needed when its text did
   // not fit the cell (it was elided), else 0.
   mutable int NeededWidth = 0;
+
+ private:
+  // Text widths for the elision check, kept per font: a list repeats its
+  // texts, and measuring one shapes it. Metrics measures; a cache of plain
+  // texts follows the metrics the cells bring, one of bold texts their font.
+  struct TTextWidths {
+    QFont Font;
+    QFontMetrics Metrics{QFont()};
+    QHash<QString, int> Widths;
+    int Of(const QString& Text);
+  };
+  mutable TTextWidths fPlainWidths;
+  mutable TTextWidths fBoldWidths;
 };
 
 }  // namespace vela
