@@ -110,13 +110,19 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   }
 }
 
+size_t TCellPainter::TTextWidths::TTextHash::operator()(const QString& Text) const noexcept {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const QChar c : Text) hash = (hash ^ c.unicode()) * 0x100000001b3ull;
+  return static_cast<size_t>(hash);
+}
+
 int TCellPainter::TTextWidths::Of(const QString& Text) {
   // Enough for the texts of many screens; past that the widths start over.
-  constexpr qsizetype kMaxWidths = 8192;
-  if (const auto it = Widths.constFind(Text); it != Widths.constEnd()) return it.value();
+  constexpr size_t kMaxWidths = 8192;
+  if (const auto it = Widths.find(Text); it != Widths.end()) return it->second;
   if (Widths.size() >= kMaxWidths) Widths.clear();
   const int width = Metrics.horizontalAdvance(Text);
-  Widths.insert(Text, width);
+  Widths.emplace(Text, width);
   return width;
 }
 

@@ -4,9 +4,9 @@
 // red texts. In-place editors plug in through the editor hooks.
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <unordered_map>
 
 namespace vela {
 
@@ -53,9 +53,14 @@ class TCellPainter : public QStyledItemDelegate {
   // texts, and measuring one shapes it. Metrics measures; a cache of plain
   // texts follows the metrics the cells bring, one of bold texts their font.
   struct TTextWidths {
+    // Cell texts are short: FNV-1a over their characters costs less than
+    // the general string hash.
+    struct TTextHash {
+      size_t operator()(const QString& Text) const noexcept;
+    };
     QFont Font;
     QFontMetrics Metrics{QFont()};
-    QHash<QString, int> Widths;
+    std::unordered_map<QString, int, TTextHash> Widths;
     int Of(const QString& Text);
   };
   mutable TTextWidths fPlainWidths;
