@@ -3,7 +3,8 @@
 // QStandardItemModel holding the same texts, measured in the same run.
 //
 //   show       time from an empty window to the first painted list
-//   repaint    one full repaint of the visible rows
+//   repaint    one full repaint of the visible rows (median of single
+//              repaints, browser and table in turn), wall and CPU time
 //   notify     1000 data-changed notifications per second (each object
 //              once), as CPU time per second of wall time
 //   status     1000 status changes per second (a check box cell flips)
@@ -22,9 +23,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "browser/BrowserModel.h"
@@ -91,6 +94,11 @@ double CpuForOneSecond(const std::function<void()>& Tick) { return CoreShareWhil
 
 double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
+double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  return Values[Values.size() / 2];
+}
+
 void Line(const char* what, double value, const char* unit, double baseline) {
   std::printf("%-58s %9.2f %-6s (table %9.2f, ratio %.2f)\n", what, value, unit, baseline,
               baseline > 0 ? value / baseline : 0.0);
@@ -156,16 +164,29 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   const double showTable = Ms(t.nsecsElapsed());
 
-  // ---- one full repaint, averaged
+  // ---- one full repaint: browser and table in turn (which goes first
+  // alternates), so that a change of load on the machine touches both alike;
+  // the medians of single repaints, in wall and in CPU time
   int kRepaints = 20;
   for (int i = 1; i + 1 < argc; ++i)
     if (QByteArray(argv[i]) == "--repaints") kRepaints = std::max(1, QByteArray(argv[i + 1]).toInt());
-  t.restart();
-  for (int i = 0; i < kRepaints; ++i) view->viewport()->repaint();
-  const double repaintBrowser = Ms(t.nsecsElapsed()) / kRepaints;
-  t.restart();
-  for (int i = 0; i < kRepaints; ++i) table->viewport()->repaint();
-  const double repaintTable = Ms(t.nsecsElapsed()) / kRepaints;
+  std::vector<double> browserWall, tableWall, browserCpu, tableCpu;
+  const auto timeRepaint = [&](QWidget* Viewport, std::vector<double>& Wall, std::vector<double>& Cpu) {
+    const double cpu = CpuSeconds();
+    t.restart();
+    Viewport->repaint();
+    Wall.push_back(Ms(t.nsecsElapsed()));
+    Cpu.push_back((CpuSeconds() - cpu) * 1e3);
+  };
+  for (int i = 0; i < kRepaints; ++i) {
+    if (i % 2 == 0) timeRepaint(view->viewport(), browserWall, browserCpu);
+    timeRepaint(table->viewport(), tableWall, tableCpu);
+    if (i % 2 != 0) timeRepaint(view->viewport(), browserWall, browserCpu);
+  }
+  const double repaintBrowser = Median(browserWall);
+  const double repaintTable = Median(tableWall);
+  const double repaintBrowserCpu = Median(browserCpu);
+  const double repaintTableCpu = Median(tableCpu);
 
   // ---- 1000 data-changed notifications per second, each object once
   int next = 0;
@@ -228,6 +249,7 @@ int main(int argc, char** argv) {
               size.height(), visible);
   Line("show: empty window to first painted list", showBrowser, "ms", showTable);
   Line("repaint: one full repaint of the visible rows", repaintBrowser, "ms", repaintTable);
+  Line("repaint: the same in CPU time", repaintBrowserCpu, "ms", repaintTableCpu);
   Line("notify: CPU per second at 1000 data changes/s (1 per object)", cpuBrowser * 100.0, "% cpu", cpuTable * 100.0);
   std::printf("%-58s %9d %-6s\n", "notify: browser repaints in that second", browserPaints, "paints");
   Line("notify on screen: CPU per second, 1000 changes/s on visible rows", cpuHot * 100.0, "% cpu",

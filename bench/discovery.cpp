@@ -17,6 +17,10 @@
 // report and a steady one never, and each batch of datagrams counts only once
 // the receiver has handled all of it (the manager's reports counted by its
 // datagram counter).
+//
+// `--only TEXT` runs only the loads whose description ("1000 known boxes,
+// changed every report") contains TEXT, and skips the memory figures: for
+// profiling one load under perf.
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
@@ -297,9 +301,12 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   RegisterFrameworkTypes();
   RegisterDeviceTypes();
+  const QStringList arguments = QCoreApplication::arguments();
+  const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+  const QString only = onlyAt > 0 ? arguments.value(onlyAt + 1) : QString();
 
   // Memory first, before the other runs leave freed memory behind.
-  {
+  if (only.isEmpty()) {
     const std::vector<QByteArray> reports = Reports(1000, 1);
     const long before = RssKb();
     TSOwned<TTyxBoxes> boxes(Manager(reports));
@@ -313,7 +320,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<TLoad> loads = Loads();
+  std::vector<TLoad> loads = Loads();
+  std::erase_if(loads, [&only](const TLoad& Load) {
+    return !QStringLiteral("%1 known boxes, %2").arg(Load.Boxes).arg(QLatin1String(Load.What)).contains(only);
+  });
+  if (loads.empty()) {
+    std::fprintf(stderr, "no load matches %s\n", qPrintable(only));
+    return 2;
+  }
   std::printf("reports: two-port status reports of %d bytes, medians of %d rounds\n",
               static_cast<int>(loads[0].Sets[0][0].size()), kRounds);
 

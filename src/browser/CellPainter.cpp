@@ -85,7 +85,16 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     // A text that does not fit is elided; say how wide the cell would have to be.
     const int room = opt.rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1) -
                      (opt.features.testFlag(QStyleOptionViewItem::HasDecoration) ? opt.decorationSize.width() + 4 : 0);
-    if ((bold ? QFontMetrics(opt.font) : opt.fontMetrics).horizontalAdvance(opt.text) > room) {
+    int width = 0;
+    if (bold) {
+      if (opt.font != fBoldWidths.Font) fBoldWidths = {opt.font, QFontMetrics(opt.font), {}};
+      width = fBoldWidths.Of(opt.text);
+    } else {
+      // Metrics are equal only when they share their font data.
+      if (!(opt.fontMetrics == fPlainWidths.Metrics)) fPlainWidths = {opt.font, opt.fontMetrics, {}};
+      width = fPlainWidths.Of(opt.text);
+    }
+    if (width > room) {
       const int content = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).width();
       const int needed = content + (opt.rect.left() - option.rect.left());  // and the state image
       if (needed > option.rect.width()) NeededWidth = needed;
@@ -121,6 +130,22 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QRect r(opt.rect.left(), opt.rect.bottom() - 1, static_cast<int>(opt.rect.width() * fraction), 2);
     painter->fillRect(r, barRed ? QBrush(Qt::red) : opt.palette.brush(QPalette::Text));
   }
+}
+
+size_t TCellPainter::TTextWidths::TTextHash::operator()(const QString& Text) const noexcept {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const QChar c : Text) hash = (hash ^ c.unicode()) * 0x100000001b3ull;
+  return static_cast<size_t>(hash);
+}
+
+int TCellPainter::TTextWidths::Of(const QString& Text) {
+  // Enough for the texts of many screens; past that the widths start over.
+  constexpr size_t kMaxWidths = 8192;
+  if (const auto it = Widths.find(Text); it != Widths.end()) return it->second;
+  if (Widths.size() >= kMaxWidths) Widths.clear();
+  const int width = Metrics.horizontalAdvance(Text);
+  Widths.emplace(Text, width);
+  return width;
 }
 
 QSize TCellPainter::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -2,8 +2,11 @@
 // Paints one cell of the browser by its field kind: check boxes, level bars,
 // colour swatches, pictures, the state image beside the node image, bold and
 // red texts. In-place editors plug in through the editor hooks.
+#include <QFont>
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <unordered_map>
 
 namespace vela {
 
@@ -50,6 +53,24 @@ class TCellPainter : public QStyledItemDelegate {
   // After a paint: the width the cell's content needed when its text did
   // not fit the cell (it was elided), else 0.
   mutable int NeededWidth = 0;
+
+ private:
+  // Text widths for the elision check, kept per font: a list repeats its
+  // texts, and measuring one shapes it. Metrics measures; a cache of plain
+  // texts follows the metrics the cells bring, one of bold texts their font.
+  struct TTextWidths {
+    // Cell texts are short: FNV-1a over their characters costs less than
+    // the general string hash.
+    struct TTextHash {
+      size_t operator()(const QString& Text) const noexcept;
+    };
+    QFont Font;
+    QFontMetrics Metrics{QFont()};
+    std::unordered_map<QString, int, TTextHash> Widths;
+    int Of(const QString& Text);
+  };
+  mutable TTextWidths fPlainWidths;
+  mutable TTextWidths fBoldWidths;
 };
 
 }  // namespace vela

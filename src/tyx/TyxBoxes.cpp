@@ -6,6 +6,7 @@
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
 #include "framework/ObjectMenus.h"
+#include "platform/Endian.h"
 #include "tyx/TyxReports.h"
 
 namespace vela {
@@ -148,8 +149,13 @@ void TTyxBoxes::Inserted(TCustomTyxBox* Box) {
 
 TCustomTyxBox* TTyxBoxes::FindOrCreateBox(TTyxKind Kind, const QString& Name, bool CreateAllowed, const TEmac& Mac,
                                           uint32_t Ip) {
+  return FindOrCreateFoundBox(FindByMac(Mac), Kind, Name, CreateAllowed, Mac, Ip);
+}
+
+TCustomTyxBox* TTyxBoxes::FindOrCreateFoundBox(TCustomTyxBox* ByMac, TTyxKind Kind, const QString& Name,
+                                               bool CreateAllowed, const TEmac& Mac, uint32_t Ip) {
   fNewBox = nullptr;
-  TCustomTyxBox* box = FindByMac(Mac);
+  TCustomTyxBox* box = ByMac;
   if (!box) box = FindWanByIp(Ip);
   if (!CreateAllowed) return box;
 
@@ -197,10 +203,8 @@ void TTyxBoxes::TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting) 
 // ---------------------------------------------------------------------------
 // Receive handlers
 
-TCustomTyxBox* TTyxBoxes::HandleUnchangedReport(std::span<const uint8_t> Datagram, uint32_t SourceIp,
-                                                uint64_t Fingerprint) {
-  fNewBox = nullptr;
-  TCustomTyxBox* box = FindByMac(ReportMac(Datagram));
+TCustomTyxBox* TTyxBoxes::HandleUnchangedReport(TCustomTyxBox* ByMac, uint32_t SourceIp, uint64_t Fingerprint) {
+  TCustomTyxBox* box = ByMac;
   // Only a full box keeps a fingerprint. One that is silent, not detected or
   // at another address has more to do than stay alive.
   if (!box || box->ReportFingerprint() != Fingerprint || !box->Alive() || !box->IsDetected() || box->IP() != SourceIp)
@@ -208,6 +212,7 @@ TCustomTyxBox* TTyxBoxes::HandleUnchangedReport(std::span<const uint8_t> Datagra
   if (!box->InheritsFrom(TTyxBox::StaticClass()) || !static_cast<TTyxBox*>(box)->HoldsReport(Fingerprint))
     return nullptr;
   // What the full path would do with a report that changes nothing.
+  fNewBox = nullptr;
   box->SetAlive(true);
   SetIsDetected(true);
   return box;
@@ -215,11 +220,19 @@ TCustomTyxBox* TTyxBoxes::HandleUnchangedReport(std::span<const uint8_t> Datagra
 
 TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp) {
   ++fStatusDatagrams;
+  // The box of a report is looked up once, by the MAC in its bytes.
+  const bool typed = Datagram.size() >= kTyxReportHeaderSize && ReportPortCount(GetLE16(Datagram.data())) != 0;
+  TCustomTyxBox* byMac = typed ? FindByMac(ReportMac(Datagram)) : nullptr;
   // Most reports repeat the last one of their box: those cost a hash and a
-  // lookup, not a parse and a comparison of every field.
-  const uint64_t fingerprint = FullReportFingerprint(Datagram);
-  if (fingerprint != 0) {
-    if (TCustomTyxBox* box = HandleUnchangedReport(Datagram, SourceIp, fingerprint)) return box;
+  // lookup, not a parse and a comparison of every field. A box that keeps no
+  // fingerprint (its last report changed it) cannot take a repeat, so its
+  // report is hashed only once it has been taken and changed nothing.
+  uint64_t fingerprint = 0;
+  if (byMac && byMac->ReportFingerprint() != 0) {
+    fingerprint = FullReportFingerprint(Datagram);
+    if (fingerprint != 0) {
+      if (TCustomTyxBox* box = HandleUnchangedReport(byMac, SourceIp, fingerprint)) return box;
+    }
   }
   // The report is read into storage the manager keeps, so that a report
   // costs no allocation; one that arrives while another is being handled
@@ -233,9 +246,11 @@ TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram
   if (!isReport || report->Length < (report->ReportType == RT_TwoPortBox ? kTyxReportSize1 : kTyxReportSize101)) {
     if (const char* fault = StatusDatagramFault(Datagram)) fEvents->CountMalformed(fault, SourceIp, Datagram.size());
     if (!isReport) return nullptr;
+    // Whoever heard of the fault may have changed the list: look again.
+    byMac = FindByMac(report->Mac);
   }
   const TTyxKind kind = report->ReportType == RT_EightPortBox ? E_Tyx8_10 : E_Tyx2_10;
-  TCustomTyxBox* box = FindOrCreateBox(kind, report->Name, true, report->Mac, SourceIp);
+  TCustomTyxBox* box = FindOrCreateFoundBox(byMac, kind, report->Name, true, report->Mac, SourceIp);
   if (!box) return nullptr;
   const bool wasAlive = box->Alive();
   const bool wasRebooting = box->ReBooting();
@@ -262,7 +277,10 @@ TCustomTyxBox* TTyxBoxes::HandleStatusDatagram(std::span<const uint8_t> Datagram
     // exactly that report: its repeats take the short way.
     const bool quiet = !differs && !full->DirtyOnNext();
     full->TakeStatusReport(*report);
-    if (quiet && fingerprint != 0) full->KeepReportFingerprint(fingerprint);
+    if (quiet) {
+      if (fingerprint == 0) fingerprint = FullReportFingerprint(Datagram);
+      if (fingerprint != 0) full->KeepReportFingerprint(fingerprint);
+    }
     if (before) {
       TTyxBoxEvent event = TTyxBoxEvents::Make(TTyxEventKind::SettingsChanged, full);
       event.Changes = DiffSettings(*before, TTyxBoxSettings::Confirmed(*full));

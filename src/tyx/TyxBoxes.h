@@ -211,10 +211,14 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
   TCustomTyxBox* FindWanByIp(uint32_t Ip) const;
   TCustomTyxBox* FindByIp(uint32_t Ip) const;
 
-  // A full report its box already holds (ReportFingerprint) only keeps the
-  // box alive: it is handled without being parsed. Null when the report is
-  // to be taken in full.
-  TCustomTyxBox* HandleUnchangedReport(std::span<const uint8_t> Datagram, uint32_t SourceIp, uint64_t Fingerprint);
+  // FindOrCreateBox with the box FindByMac(Mac) returned just before
+  // (null: none), so that a report costs one lookup by MAC.
+  TCustomTyxBox* FindOrCreateFoundBox(TCustomTyxBox* ByMac, TTyxKind Kind, const QString& Name, bool CreateAllowed,
+                                      const TEmac& Mac, uint32_t Ip);
+  // A full report its box (ByMac, found by the report's MAC) already holds
+  // (ReportFingerprint) only keeps the box alive: it is handled without being
+  // parsed. Null when the report is to be taken in full.
+  TCustomTyxBox* HandleUnchangedReport(TCustomTyxBox* ByMac, uint32_t SourceIp, uint64_t Fingerprint);
   // Tells the event stream about a report or announcement that made Box
   // alive: found (when new), back from a restart, or back.
   void TellHeard(TCustomTyxBox* Box, bool WasAlive, bool WasRebooting);

@@ -1,10 +1,12 @@
 // The browser frame over real object trees, driven by real input events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include "BrowserFixtures.h"
@@ -840,6 +842,43 @@ TEST_F(BrowserFrameTest, EditSetFieldWritesToEverySelectedRow) {
   EXPECT_EQ(d1->Universe, 4);
   EXPECT_EQ(d2->Universe, 1);
   EXPECT_EQ(d3->Universe, 4);
+}
+
+// The cell painter tells the width a text that does not fit needs; the
+// widths it keeps follow the text, the font and bold.
+TEST(CellPainterTest, TheWidthATextNeedsFollowsItsTextFontAndBoldAcrossPaints) {
+  QStandardItemModel model(1, 1);
+  TCellPainter painter;
+  QImage image(400, 40, QImage::Format_ARGB32);
+  QPainter p(&image);
+  const auto needed = [&](const QString& Text, const QFont& Font, bool Bold) {
+    model.setData(model.index(0, 0), Text, Qt::DisplayRole);
+    model.setData(model.index(0, 0), Bold, BR_Bold);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 40, 18);
+    option.font = Font;
+    option.fontMetrics = QFontMetrics(Font);
+    painter.paint(&p, option, model.index(0, 0));
+    return painter.NeededWidth;
+  };
+  QFont small = QApplication::font();
+  small.setPointSize(8);
+  QFont large = small;
+  large.setPointSize(24);
+  const QString longText = QStringLiteral("a text far too long for forty pixels");
+  EXPECT_EQ(needed(QStringLiteral("1"), small, false), 0);
+  const int plain = needed(longText, small, false);
+  EXPECT_GT(plain, 40);
+  EXPECT_EQ(needed(longText, small, false), plain) << "the same text measures the same again";
+  EXPECT_EQ(needed(QStringLiteral("1"), small, false), 0);
+  EXPECT_GT(needed(longText, large, false), plain) << "a larger font needs more";
+  EXPECT_EQ(needed(longText, small, false), plain);
+  EXPECT_GT(needed(longText, small, true), plain) << "bold needs more";
+  EXPECT_GT(needed(longText, large, true), needed(longText, small, true));
+  EXPECT_EQ(needed(QStringLiteral("1"), small, true), 0);
+  // A text that measured short in a large font is measured again in a small one.
+  EXPECT_EQ(needed(QStringLiteral("WWW"), small, false), 0);
+  EXPECT_GT(needed(QStringLiteral("WWW"), large, false), 40);
 }
 
 }  // namespace

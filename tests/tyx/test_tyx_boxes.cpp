@@ -210,6 +210,34 @@ TEST_F(TyxBoxesTest, ARepeatedReportKeepsTheBoxAliveAndAnyLocalChangeMakesItBeTa
   }
 }
 
+TEST_F(TyxBoxesTest, ReportsThatChangeTheirBoxAreEachTakenAndTheFirstRepeatKeepsItsFingerprint) {
+  const uint32_t ip = kIp(127, 0, 0, 2);
+  const QByteArray first = Report(RT_TwoPortBox, Mac(0x10, 1), "A", 3);
+  const QByteArray second = Report(RT_TwoPortBox, Mac(0x10, 1), "A", 4);
+  auto* box = static_cast<TTyxBox*>(Feed(first, ip));
+  ASSERT_NE(box, nullptr);
+  int told = 0;
+  box->OnDetectedChanged = [&](TConnection*) { ++told; };
+  // Changes in turn: each one taken, none leaves a fingerprint behind.
+  for (int i = 0; i < 4; ++i) {
+    const QByteArray& next = i % 2 == 0 ? second : first;
+    EXPECT_EQ(Feed(next, ip), box);
+    EXPECT_EQ(box->PortUniverse(0), i % 2 == 0 ? 4 : 3);
+    EXPECT_EQ(told, i + 1);
+    EXPECT_EQ(box->ReportFingerprint(), 0u);
+  }
+  // The first repeat changes nothing and keeps that report's fingerprint.
+  EXPECT_EQ(Feed(first, ip), box);
+  EXPECT_EQ(box->ReportFingerprint(), FullReportFingerprint(Span(first)));
+  EXPECT_EQ(told, 4);
+  // A change after a kept fingerprint is still taken in full.
+  EXPECT_EQ(Feed(second, ip), box);
+  EXPECT_EQ(box->PortUniverse(0), 4);
+  EXPECT_EQ(told, 5);
+  EXPECT_EQ(box->ReportFingerprint(), 0u);
+  EXPECT_EQ(Boxes().BoxCount(), 1);
+}
+
 TEST_F(TyxBoxesTest, AReportDuringTheBoxsOwnUpdateOnlyRefreshesItsAliveState) {
   auto* box = static_cast<TTyxBox*>(Feed(Report(RT_TwoPortBox, Mac(0x10, 1), "A", 3), kIp(127, 0, 0, 2)));
   ASSERT_NE(box, nullptr);
