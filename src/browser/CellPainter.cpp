@@ -26,10 +26,10 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   if (OnPaintCell) OnPaintCell(allow, painter, opt, index);
 
   // The cell's own properties, asked in one go.
-  QModelRoleData roles[] = {QModelRoleData(BR_CheckImage),  QModelRoleData(BR_Bar),
-                            QModelRoleData(BR_BarRealTime), QModelRoleData(BR_Swatch),
-                            QModelRoleData(BR_PicturePart), QModelRoleData(BR_Bold),
-                            QModelRoleData(BR_StateIcon),   QModelRoleData(BR_Problem)};
+  QModelRoleData roles[] = {
+      QModelRoleData(BR_CheckImage), QModelRoleData(BR_Bar),         QModelRoleData(BR_BarRealTime),
+      QModelRoleData(BR_Swatch),     QModelRoleData(BR_PicturePart), QModelRoleData(BR_Bold),
+      QModelRoleData(BR_StateIcon),  QModelRoleData(BR_Problem),     QModelRoleData(BR_Pending)};
   index.multiData(roles);
   const QVariant& check = roles[0].data();
   const QVariant& bar = roles[1].data();
@@ -39,6 +39,8 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   const bool bold = roles[5].data().toBool();
   const bool problem = roles[7].data().toBool();
   if (bold) opt.font.setBold(true);
+  const bool pending = roles[8].data().toBool();
+  if (pending) opt.font.setItalic(true);
 
   // The state image stands left of the node image in the main column.
   const QIcon stateIcon = roles[6].data().value<QIcon>();
@@ -67,7 +69,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     // A text that does not fit is elided; say how wide the cell would have to be.
     const int room = opt.rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1) -
                      (opt.features.testFlag(QStyleOptionViewItem::HasDecoration) ? opt.decorationSize.width() + 4 : 0);
-    if ((bold ? QFontMetrics(opt.font) : opt.fontMetrics).horizontalAdvance(opt.text) > room) {
+    if ((bold || pending ? QFontMetrics(opt.font) : opt.fontMetrics).horizontalAdvance(opt.text) > room) {
       const int content = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).width();
       const int needed = content + (opt.rect.left() - option.rect.left());  // and the state image
       if (needed > option.rect.width()) NeededWidth = needed;
