@@ -350,6 +350,8 @@ TEST_F(RelayExplorer, AWanBlockFedWhileItsPortIsNoPoolInputSaysWhyItDoesNotSend)
   auto* sending = qobject_cast<QLineEdit*>(Field(ClickRow(in), QStringLiteral("Sending")));
   ASSERT_NE(sending, nullptr);
   EXPECT_EQ(sending->text(), why);
+  if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty())
+    fExplorer->grab().save(QDir(dir).filePath(QStringLiteral("relay-not-sending.png")));
   QSignalSpy received(&Sim(), &boxsim::TBoxSimulator::PoolPacketReceived);
   QTest::qWait(400);
   EXPECT_EQ(received.count(), 0);
