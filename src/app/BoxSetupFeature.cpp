@@ -3,6 +3,7 @@
 #include "app/BoxSetupWindows.h"
 #include "app/TyxBoxesMain.h"
 #include "boxsetup/Channelmap.h"
+#include "boxsetup/RestartQuestion.h"
 #include "boxsetup/SetIp.h"
 #include "tyx/TyxBoxes.h"
 
@@ -10,6 +11,9 @@ namespace vela {
 
 void TBoxSetupFeature::Start(TTyxBoxes&) {
   TyxIpDialogHook() = [this](TIpSettings& Settings) { return EditIpSettings(&Window(), Settings); };
+  TyxRestartQuestionHook() = [this](TCustomTyxBox& Box) {
+    return fRestartWithoutAsking || AskRestart(&Window(), Box.Title(), fRestartWithoutAsking);
+  };
   InstallOutputMapHook();
 }
 
@@ -27,6 +31,7 @@ void TBoxSetupFeature::Stop() {
   UninstallOutputMapHook();
   UnregisterBoxSetupWindows();
   TyxIpDialogHook() = nullptr;
+  TyxRestartQuestionHook() = nullptr;
 }
 
 }  // namespace vela

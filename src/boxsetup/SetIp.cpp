@@ -119,7 +119,9 @@ TSetIpCheck::TSetIpCheck(QWidget* parent)
       Label3(new QLabel(QStringLiteral("DHCP Timeout"), this)),
       DHCP(new QCheckBox(QStringLiteral("Use DHCP"), this)),
       ComboBox1(new QComboBox(this)),
-      Button1(new QPushButton(QStringLiteral("Ok"), this)) {
+      Button1(new QPushButton(QStringLiteral("Ok"), this)),
+      CancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
+      RestartNote(new QLabel(QStringLiteral("The box restarts with the new settings."), this)) {
   setWindowTitle(QStringLiteral("Set IP"));
   // A fixed single border with only the close button in the title bar.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -160,15 +162,19 @@ TSetIpCheck::TSetIpCheck(QWidget* parent)
   auto* listRow = new QHBoxLayout;
   listRow->addWidget(Label3);
   listRow->addWidget(ComboBox1, 1);
+  RestartNote->setObjectName(QStringLiteral("RestartNote"));
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch();
   buttonRow->addWidget(Button1);
+  buttonRow->addWidget(CancelButton);
   buttonRow->addStretch();
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(dhcpRow);
   layout->addLayout(listRow);
+  layout->addWidget(RestartNote);
   layout->addLayout(buttonRow);
   // Fixed size, grown from the design's 209 x 154 to whatever the font needs.
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -177,6 +183,7 @@ TSetIpCheck::TSetIpCheck(QWidget* parent)
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TSetIpCheck::ListChanged);
   connect(DHCP, &QCheckBox::toggled, this, &TSetIpCheck::DhcpToggled);
   connect(Button1, &QPushButton::clicked, this, &TSetIpCheck::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &TSetIpCheck::reject);
 }
 
 QLineEdit* TSetIpCheck::MaskEdit(int n) const {

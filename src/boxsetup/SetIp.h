@@ -69,6 +69,10 @@ class TSetIpCheck : public QDialog {
   QCheckBox* const DHCP;
   QComboBox* const ComboBox1;
   QPushButton* const Button1;
+  // Closes the dialog as Escape does: nothing is sent.
+  QPushButton* const CancelButton;
+  // Says that OK restarts the box.
+  QLabel* const RestartNote;
 
   // OK runs the check; on a fault the dialog beeps, says what is wrong, puts
   // the cursor into the octet to correct and stays open. Closing any other way

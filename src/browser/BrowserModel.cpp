@@ -223,6 +223,9 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
     switch (Role) {
       case Qt::DisplayRole: {
         if (!obj) return QStringLiteral("---");
+        // An edit on its way shows the value asked for, not the old one.
+        if (TCellPending pending = target ? target->CellPending(p.FK, p.ID) : TCellPending{}; !pending.Value.isNull())
+          return pending.Value;
         TParamsOpt opt;
         InitParamsOpt(opt);
         PrepareOpt(opt);
@@ -252,6 +255,8 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
         QString note = OnCellNote && target ? OnCellNote(target, p.FK, p.ID) : QString();
         if (const QString hint = target ? target->CellHint(p.FK, p.ID) : QString(); !hint.isEmpty())
           note = note.isEmpty() ? hint : note + '\n' + hint;
+        if (const QString pending = target ? target->CellPending(p.FK, p.ID).Note : QString(); !pending.isEmpty())
+          note = note.isEmpty() ? pending : note + '\n' + pending;
         if (p.LPEditMode.Has(LPE_CheckBox) || p.LPEditMode.Has(LPE_CheckBoxHint))
           return note.isEmpty() ? p.FullHeader : p.FullHeader + '\n' + note;
         return note.isEmpty() ? QVariant() : QVariant(note);
@@ -263,6 +268,7 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
       case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(p.Alignment));
       case Qt::ForegroundRole: return EmphasisOf(part, p).Alert ? QVariant(QBrush(Qt::red)) : QVariant();
       case BR_Bold: return p.LPEditMode.Has(LPE_Primary) || EmphasisOf(part, p).Bold;
+      case BR_Pending: return target && !target->CellPending(p.FK, p.ID).Value.isNull();
       case BR_FieldKind: return static_cast<int>(p.FK);
       case BR_FieldId: return p.ID;
       case BR_EditModes: return p.LPEditMode.ToBits();

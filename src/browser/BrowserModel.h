@@ -51,6 +51,7 @@ enum TBrowserRole : int {
   BR_HasDefinition,                 // bool: the cell has a column definition
   BR_FieldId,                       // uint32 field id of the cell
   BR_Problem,                       // bool: the cell has a note (OnCellNote) and is marked
+  BR_Pending,                       // bool: the cell shows an edit the device has not confirmed (italic)
 };
 
 // The colours of a cell marked with a note: its background and its frame

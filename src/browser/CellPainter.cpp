@@ -43,10 +43,10 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   if (OnPaintCell) OnPaintCell(allow, painter, opt, index);
 
   // The cell's own properties, asked in one go.
-  QModelRoleData roles[] = {QModelRoleData(BR_CheckImage),  QModelRoleData(BR_Bar),
-                            QModelRoleData(BR_BarRealTime), QModelRoleData(BR_Swatch),
-                            QModelRoleData(BR_PicturePart), QModelRoleData(BR_Bold),
-                            QModelRoleData(BR_StateIcon),   QModelRoleData(BR_Problem)};
+  QModelRoleData roles[] = {
+      QModelRoleData(BR_CheckImage), QModelRoleData(BR_Bar),         QModelRoleData(BR_BarRealTime),
+      QModelRoleData(BR_Swatch),     QModelRoleData(BR_PicturePart), QModelRoleData(BR_Bold),
+      QModelRoleData(BR_StateIcon),  QModelRoleData(BR_Problem),     QModelRoleData(BR_Pending)};
   index.multiData(roles);
   const QVariant& check = roles[0].data();
   const QVariant& bar = roles[1].data();
@@ -56,6 +56,8 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   const bool bold = roles[5].data().toBool();
   const bool problem = roles[7].data().toBool();
   if (bold) opt.font.setBold(true);
+  const bool pending = roles[8].data().toBool();
+  if (pending) opt.font.setItalic(true);
 
   // The state image stands left of the node image in the main column.
   const QIcon stateIcon = roles[6].data().value<QIcon>();
@@ -86,7 +88,8 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int room = opt.rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1) -
                      (opt.features.testFlag(QStyleOptionViewItem::HasDecoration) ? opt.decorationSize.width() + 4 : 0);
     int width = 0;
-    if (bold) {
+    // Bold and italic (pending) texts are measured in their own font.
+    if (bold || pending) {
       if (opt.font != fBoldWidths.Font) fBoldWidths = {opt.font, QFontMetrics(opt.font), {}};
       width = fBoldWidths.Of(opt.text);
     } else {

@@ -241,6 +241,13 @@ bool TCustomVelaEditLink::PrepareEdit(QAbstractItemView* Tree, const QModelIndex
   if (auto* e = dynamic_cast<TBEdit*>(fEditor.data())) {
     e->setAlignment(align | Qt::AlignVCenter);
     e->SetMyObject(bound);
+    // A number with limits shows them, counted as the column counts.
+    if (int low = 0, high = 0; bound && bound->FieldRange(fParam.FK, fParam.ID, low, high)) {
+      const int shown = fParam.ZeroAsOne ? 1 : 0;
+      const QString range = QStringLiteral("%1\u2013%2").arg(low + shown).arg(high + shown);
+      e->setPlaceholderText(range);
+      e->setToolTip(range);
+    }
     // The open editor follows the field's status bits too, through the
     // object's real-time status object (the object itself when it is one).
     TVelaObject* status = bound ? bound->GetSRtl() : nullptr;

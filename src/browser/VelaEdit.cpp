@@ -102,6 +102,8 @@ void TsaEdit::ShowValue() {
   setText(text);
   fInitialText = text;
   if (isEnabled() && (obj || fFieldPointer)) selectAll();
+  // A read-only field too narrow for its text shows how it begins.
+  if (!isEnabled()) setCursorPosition(0);
 }
 
 TUpDown* TsaEdit::UpDown() const { return fUpDown; }

@@ -125,12 +125,12 @@ size_t TBrowserView::CellContent(const QModelIndex& Cell) const {
   QModelRoleData roles[8] = {QModelRoleData(Qt::DisplayRole),
                              QModelRoleData(Qt::ForegroundRole),
                              QModelRoleData(BR_Bold),
-                             none,
+                             QModelRoleData(BR_Pending),
                              none,
                              none,
                              none,
                              none};
-  int count = 3;
+  int count = 4;
   if (p && p->FK == FK_Bool) roles[count++] = QModelRoleData(BR_CheckImage);
   if (p && p->FK == FK_Word && p->LPEditMode.Has(LPE_ShowBar)) {
     roles[count++] = QModelRoleData(BR_Bar);

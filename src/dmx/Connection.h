@@ -141,6 +141,10 @@ class TConnection : public TVelanetObject {
   // Told after a dropped block became a source of Input, a block of this
   // connection's in area. Nothing here.
   virtual void SourceDropped(TDmxBlock* /*Input*/) {}
+  // Whether what Input, a block of this connection's in area, carries leaves
+  // for the device ("sending, 25/s", "not sending: ..."); empty where the
+  // connection has nothing to say.
+  virtual QString SendState(TDmxBlock* /*Input*/) { return QString(); }
   virtual TDmxArea* RefOutBlocks() { return nullptr; }
   virtual void SendDmx(TDmxArea*, int /*PortId*/, uint32_t /*TargetIp*/) {}
   virtual void HandleVelaPacketIn(const QByteArray&, uint32_t /*SourceIp*/) {}

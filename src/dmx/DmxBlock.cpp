@@ -430,11 +430,23 @@ bool TDmxBlock::GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& 
   return TVelanetObject::GetFieldPointer(FieldKind, FieldId, Ptr);
 }
 
+QString TDmxBlock::SendState() {
+  TConnection* device = OwningConnection();
+  return device && IsInput() && NumSources() > 0 ? device->SendState(this) : QString();
+}
+
+QString TDmxBlock::GetNodetext() {
+  const QString state = SendState();
+  return state.isEmpty() ? TVelanetObject::GetNodetext()
+                         : TVelanetObject::GetNodetext() + QStringLiteral(" \u2014 ") + state;
+}
+
 QString TDmxBlock::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
   if (AFkind == FK_Special) {
     if (AFid == BF_Position) return QString::number(OwnerIndex() + 1);
     if (AFid == BF_Source) return SourcePath();
     if (AFid == BF_NamePath) return Namepath();
+    if (AFid == BF_SendState) return SendState();
   }
   if (AFkind == FK_Text) {
     if (AFid == BF_Source) return SourcePath();
@@ -500,6 +512,9 @@ uint16_t TDmxBlock::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
     }
   }
   if (IsInput()) AddArrData(Arr, n, FK_Special, BF_Source, QStringLiteral("Source"), 160, {}, {}, {}, nullptr);
+  // An in block the operator feeds says whether its device sends it.
+  if (editable && IsInput())
+    AddArrData(Arr, n, FK_Special, BF_SendState, QStringLiteral("Sending"), 200, {}, {}, {}, nullptr);
   AddArrData(Arr, n, FK_Graphic, 0, QStringLiteral("Content"), FBlockSize, {}, {}, TDtBits{DT_2}, nullptr);
   return static_cast<uint16_t>(n + 1);
 }

@@ -29,6 +29,7 @@ enum : uint32_t {
   BF_Position = 0,        // (FK_Special, 0): the position in the area from 1
   BF_Source = 1,          // (FK_Special, 1) and (FK_Text, 1): the source path
   BF_ServerName = 2,      // (FK_Text, 2)
+  BF_SendState = 2,       // (FK_Special, 2): whether the device sends what the in block carries
   BF_NamePath = 1101,     // (FK_Special, 1101)
 };
 // Block commands (ExecCommand).
@@ -178,7 +179,13 @@ class TDmxBlock : public TVelanetObject {
   // ---- simulation: a moving ramp, one step per call
   void DoSimulate1(TDateTime Now);
 
+  // What the device does with what this in block carries, for an in block
+  // fed from a source (TConnection::SendState); empty otherwise.
+  QString SendState();
+
   // ---- overrides
+  // The name, then the send state where there is one.
+  QString GetNodetext() override;
   bool GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& Ptr) override;
   QString FF(TSFieldKind AFkind, uint32_t AFid, int Param1 = 0, int Param2 = 0) override;
   QString FC(TSFieldKind AFkind, uint32_t AFid, int index, int32_t& DataId) override;

@@ -38,6 +38,13 @@ struct TCellEmphasis {
   bool Bold = false;
 };
 
+// A cell whose edit has left for the device and is not confirmed yet: the
+// value asked for, shown instead of the old one, and a line for its tip.
+struct TCellPending {
+  QString Value;
+  QString Note;
+};
+
 struct TSelectionEntry {
   QString Text;
   intptr_t Value = 0;
@@ -118,6 +125,14 @@ class TVelaObject : public TSobject {
   // A line the views add to a cell's tool tip (what a number means in the
   // protocol's own terms); none by default.
   virtual QString CellHint(TSFieldKind, uint32_t) { return {}; }
+  // An edit of the cell that waits for the device to confirm it; none by default.
+  virtual TCellPending CellPending(TSFieldKind, uint32_t) { return {}; }
+  // The values the edit check lets a number field take, as stored (a view
+  // that counts from one adds one); false when the object names no range.
+  virtual bool FieldRange(TSFieldKind, uint32_t, int& Min, int& Max) {
+    (void)Min, (void)Max;
+    return false;
+  }
   virtual QString GetNodetext() { return GetName(); }
   virtual void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool AsIncrement);
   virtual void ApplyFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data);

@@ -74,6 +74,7 @@ class TVelaPoolProtocol : public TDmxEtherProtocol, public ITyxDmxSender {
   bool DoSendDmx(int NetGroup, int Universe, std::span<const uint8_t> Levels, TCustomTyxBox* Box, int Start);
   bool SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                     std::span<const uint8_t> Levels) override;
+  bool DmxOutputEnabled() const override { return FOutputEnabled; }
   uint64_t DatagramsSent() const { return fDatagramsSent; }
 
   // ---- receiving (the sockets' handler ends here)

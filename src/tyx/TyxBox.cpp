@@ -19,6 +19,11 @@ std::function<bool(TIpSettings& InOut)>& TyxIpDialogHook() {
   return hook;
 }
 
+std::function<bool(TCustomTyxBox& Box)>& TyxRestartQuestionHook() {
+  static std::function<bool(TCustomTyxBox&)> hook;
+  return hook;
+}
+
 std::function<QObject*(TTyxBox& Box, QObject* Owner)>& TyxSetupFrameHook() {
   static std::function<QObject*(TTyxBox&, QObject*)> hook;
   return hook;
@@ -154,6 +159,11 @@ bool TCustomTyxBox::SendPacket(const QByteArray& Packet) {
 
 bool TCustomTyxBox::SendCommand(uint16_t Code, std::span<const uint8_t> Data) {
   return SendPacket(BuildCommand(Code, fBoxMac, Data));
+}
+
+QString TCustomTyxBox::Title() const {
+  const QString name = NameIfName().trimmed();
+  return name.isEmpty() ? MacText() : name;
 }
 
 void TCustomTyxBox::Identify() { SendPacket(BuildIdentifyCommand(fBoxMac)); }

@@ -65,12 +65,22 @@ enum : uint32_t {
 };
 constexpr int kTyxMaxPorts = 8;
 
+// The cell that shows a field of TTyxBoxSettings ("port2.universe") as a
+// field kind and id; false for a field no cell shows.
+bool TyxFieldCell(const QString& Field, TSFieldKind& FK, uint32_t& ID);
+// The field of TTyxBoxSettings a cell of a box with NumPorts ports shows;
+// empty for a cell that shows none.
+QString TyxCellField(TSFieldKind FK, uint32_t ID, int NumPorts);
+
 // Sends a command packet to a box's command destination
 // (TCustomTyxBox::CommandDestination) through the status socket.
 class ITyxCommandSender {
  public:
   virtual ~ITyxCommandSender() = default;
   virtual void SendToBox(TCustomTyxBox& Box, const QByteArray& Packet) = 0;
+  // An edit of Box was refused before any command left; Text says what and
+  // what is allowed ("Stage Right port 7: universe 16 refused: ...").
+  virtual void EditRefused(TCustomTyxBox& Box, const QString& Text) { (void)Box, (void)Text; }
 };
 
 // Sends DMX pool levels to a WAN box: Levels are the channels from StartOffset
@@ -81,11 +91,16 @@ class ITyxDmxSender {
   virtual ~ITyxDmxSender() = default;
   virtual bool SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                             std::span<const uint8_t> Levels) = 0;
+  // Anything may leave at all (the pool's "Output Enabled").
+  virtual bool DmxOutputEnabled() const { return true; }
 };
 
 // Opens the Set IP dialog on InOut; true (with InOut changed) on OK. The GUI
 // layer installs it; without it the box's IP dialog does nothing.
 std::function<bool(TIpSettings& InOut)>& TyxIpDialogHook();
+// Asks the operator before the list restarts Box to store its changes; true
+// to go on. The GUI layer installs it; without it the box restarts at once.
+std::function<bool(TCustomTyxBox& Box)>& TyxRestartQuestionHook();
 // Makes the box setup frame of Box owned by Owner, or null. The box setup
 // library installs it; without it a box offers no setup frame.
 std::function<QObject*(TTyxBox& Box, QObject* Owner)>& TyxSetupFrameHook();
@@ -133,6 +148,11 @@ class TCustomTyxBox : public TDmxAdapter {
   QString GetNodetext() override;
   // Kind text, "-", short MAC text.
   QString RegistryName() override;
+  // How the box is named to the technician: its own name (not the stand-in a
+  // nameless object shows), else its MAC address.
+  QString Title() const;
+  // "Stage Right port 7" (Port from 0).
+  QString PortTitle(int Port) const { return QStringLiteral("%1 port %2").arg(Title()).arg(Port + 1); }
 
   // ---- addresses and IP settings
   uint32_t IP() const { return fIP; }
@@ -249,6 +269,10 @@ struct TTyxPort {
   TOnePortSetup NewSetup;
   TDmxOneBlock LastSentBuf{};
   TDateTime LastSent = 0;
+  // When DMX left for a WAN box within the last kWanDmxRefreshSeconds, and the
+  // send state its in block showed last.
+  std::vector<TDateTime> RecentSends;
+  QString ShownSendState;
 };
 
 struct TSimplePatchEntry {
@@ -278,10 +302,16 @@ class TTyxBox : public TCustomTyxBox {
   void SetAlive(bool Value) override;
   QString StatusText() const override;
   bool NeedReboot() const override { return FNeedReboot; }
+  // An Art-Net port's subnet and universe cells name the Port-Address; the
+  // status cell of a box waiting for a restart says what the restart is for.
+  QString CellHint(TSFieldKind FK, uint32_t ID) override;
+  // A field asked of the box and not reported yet: the value asked for, and
+  // "sent, waiting for Stage Right to confirm".
+  TCellPending CellPending(TSFieldKind FK, uint32_t ID) override;
+  // Port subnets, universes and sizes: the limits of the port's protocol.
+  bool FieldRange(TSFieldKind FK, uint32_t ID, int& Min, int& Max) override;
   // Waiting for a restart: every cell red, the status cell (which restarts
   // the box) bold.
-  // An Art-Net port's subnet and universe cells name the Port-Address.
-  QString CellHint(TSFieldKind FK, uint32_t ID) override;
   TCellEmphasis CellEmphasis(TSFieldKind FK, uint32_t ID) override {
     if (!FNeedReboot) return {};
     return {true, FK == FK_Special && ID == TYF_Status};
@@ -408,8 +438,15 @@ class TTyxBox : public TCustomTyxBox {
   void SetMaxMin(int Min1, int Max1, int Min2, int Max2);
   ITyxDmxSender* DmxSender() const;
   void SetDmxSender(ITyxDmxSender* Sender) { fDmxSender = Sender; }
-  // Sends the changed (or stale) channel ranges of ports 0 and 1 to a WAN box.
+  // Sends the changed (or stale) channel ranges of ports 0 and 1 to a WAN box
+  // that is alive; an in block whose send state changed tells its views.
   void SendDmxToWan();
+  // Why port Port of a WAN box sends nothing of its in block ("port 1 is not
+  // a pool input"), empty when it sends.
+  QString WhyNotSending(int Port);
+  // For an in block of a WAN box: "sending, 25/s" (the rate over the last
+  // kWanDmxRefreshSeconds) or "not sending: " and the reason.
+  QString SendState(TDmxBlock* Input) override;
   // VM_Periodic runs the DMX-to-WAN step.
   void PeriodicStep() override { SendDmxToWan(); }
 
@@ -423,9 +460,11 @@ class TTyxBox : public TCustomTyxBox {
   int32_t FN(TSFieldKind AFkind, uint32_t AFid, int Param1 = 0, int Param2 = 0) override;
   // A write becomes a box operation: rename, LEDs, identify or a port change.
   void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool AsIncrement) override;
-  // Refuses port values beyond the protocol's limits and sizes above 512. An
+  // Refuses port values beyond the protocol's limits and sizes above 512,
+  // telling the command sender what was refused and what is allowed. An
   // edit of the IP cell opens the IP dialog instead, one of the status cell
-  // saves and restarts a box that needs it; both refuse the edit itself.
+  // saves and restarts a box that needs it (once TyxRestartQuestionHook
+  // agrees); both refuse the edit itself.
   bool ValidateField(bool ISINC, TSFieldKind& aFieldKind, uint32_t& aFieldId, const void* AVALUE) override;
   // The modes and protocols that can be chosen, each with its value.
   TSelectionList GetSelectionList(TSFieldKind AFkind, uint32_t AFid, TParamsOpt& Opt, int Param1 = 0,
@@ -474,6 +513,11 @@ class TTyxBox : public TCustomTyxBox {
   TOnePortSetup* Pending(int Port);
   // Nothing stored; the views show the old value again.
   void Reject() { SetDirtyOnNext(true); }
+  // Sends the changed (or stale) channel range of Port's block to a WAN box.
+  void SendPortDmx(int Port, TDmxBlock& Block, ITyxDmxSender& Sender, TDateTime Now);
+  // Tells the command sender that Value (as stored) of a port's subnet,
+  // universe or size was refused, with the allowed Min to Max.
+  void TellRefused(uint32_t FieldId, int Value, int Min, int Max);
   static void ApplyOffsetMode(TOnePortSetup& Setup, bool Value);
   // The protocol the pending setup will use (limits are checked against it).
   TTyxProts PendingProtocol(int Port) const;

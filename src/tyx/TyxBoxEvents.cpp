@@ -114,6 +114,7 @@ QString TTyxBoxEvent::KindName(TTyxEventKind Kind) {
     case TTyxEventKind::CommandSent: return QStringLiteral("command");
     case TTyxEventKind::Malformed: return QStringLiteral("malformed");
     case TTyxEventKind::NotTaken: return QStringLiteral("not-taken");
+    case TTyxEventKind::Refused: return QStringLiteral("refused");
   }
   return QStringLiteral("??");
 }
@@ -143,6 +144,7 @@ QString TTyxBoxEvent::Text() const {
       return QStringLiteral("malformed %1 datagram%2 (first: %3)").arg(Count).arg(Count == 1 ? "" : "s", Detail);
     case TTyxEventKind::NotTaken:
       return QStringLiteral("not taken ") + box + QStringLiteral(": the box did not take ") + Detail;
+    case TTyxEventKind::Refused: return Detail;  // names the box and port itself
   }
   return KindName(Kind);
 }
@@ -175,7 +177,7 @@ QJsonObject TTyxBoxEvent::ToJson() const {
   } else if (Kind == TTyxEventKind::Malformed) {
     o.insert(QStringLiteral("count"), Count);
     o.insert(QStringLiteral("detail"), Detail);
-  } else if (Kind == TTyxEventKind::Replaced || Kind == TTyxEventKind::NotTaken) {
+  } else if (Kind == TTyxEventKind::Replaced || Kind == TTyxEventKind::NotTaken || Kind == TTyxEventKind::Refused) {
     o.insert(QStringLiteral("detail"), Detail);
   }
   return o;

@@ -35,6 +35,7 @@ enum class TTyxEventKind : uint8_t {
   CommandSent,      // a command packet left for a box
   Malformed,        // datagrams that are neither reports, announcements nor commands
   NotTaken,         // a box's reports kept the old value of a field it was asked to change
+  Refused,          // an edit beyond a field's limits was refused before anything was sent
 };
 
 struct TTyxBoxEvent {
@@ -52,12 +53,14 @@ struct TTyxBoxEvent {
   TTyxFieldChanges Changes;
   // CommandSent: the command code.
   uint16_t Code = 0;
-  // CommandSent: the meaning; Replaced: the kind before; Malformed: the first one.
+  // CommandSent: the meaning; Replaced: the kind before; Malformed: the first
+  // one; Refused: what was refused and what is allowed.
   QString Detail;
   // Malformed: datagrams since the last report of them.
   int Count = 0;
 
-  // "found", "replaced", "silent", "back", "restarted", "changed", "command", "malformed", "not-taken".
+  // "found", "replaced", "silent", "back", "restarted", "changed", "command", "malformed", "not-taken",
+  // "refused".
   static QString KindName(TTyxEventKind Kind);
   // TYX8 "Rack 3" 02:56:4C:80:00:02 127.0.0.12
   QString BoxText() const;

@@ -11,6 +11,7 @@
 #include "framework/ObjectMenus.h"
 #include "tyx/TyxBox.h"
 #include "tyx/TyxBoxSettings.h"
+#include "tyx/TyxEditWatch.h"
 
 namespace vela {
 
@@ -80,7 +81,62 @@ uint16_t LayoutNumber(const TLParamDef& Arr, int Count) {
   return number;
 }
 
+// "universes" for "universe"; "Net# values" for a caption that is no plain word.
+QString Plural(const QString& What) {
+  for (const QChar c : What)
+    if (!c.isLetter()) return What + QStringLiteral(" values");
+  return What.toLower() + 's';
+}
+
 }  // namespace
+
+bool TyxFieldCell(const QString& Field, TSFieldKind& FK, uint32_t& ID) {
+  const int port = FieldPort(Field);
+  const QString name = FieldWithoutPort(Field);
+  const auto p = static_cast<uint32_t>(port);
+  if (port < 0) {
+    if (name == QLatin1String("name")) return FK = FK_Text, ID = TYF_Name, true;
+    if (name == QLatin1String("leds")) return FK = FK_Bool, ID = TYF_Leds, true;
+    return false;
+  }
+  if (name == QLatin1String("mode")) return FK = FK_ByteKind, ID = TYF_PortMode + p, true;
+  if (name == QLatin1String("protocol")) return FK = FK_ByteKind, ID = TYF_PortProtocol + p, true;
+  if (name == QLatin1String("subnet")) return FK = FK_Word, ID = TYF_PortSubNet + p, true;
+  if (name == QLatin1String("universe")) return FK = FK_Word, ID = TYF_PortUniverse + p, true;
+  if (name == QLatin1String("size")) return FK = FK_Word, ID = TYF_PortSize + p, true;
+  if (name == QLatin1String("timeout")) return FK = FK_Byte, ID = TYF_PortTimeout + p, true;
+  if (name == QLatin1String("offset")) return FK = FK_Bool, ID = TYF_PortOffsetMode + p, true;
+  return false;
+}
+
+QString TyxCellField(TSFieldKind FK, uint32_t ID, int NumPorts) {
+  const auto field = [](int Port, const char* Name) {
+    return QStringLiteral("port%1.%2").arg(Port + 1).arg(QLatin1String(Name));
+  };
+  int p = -1;
+  switch (FK) {
+    case FK_Text: return ID == TYF_Name ? QStringLiteral("name") : QString();
+    case FK_ByteKind:
+      if ((p = PortOf(ID, TYF_PortMode, NumPorts)) >= 0) return field(p, "mode");
+      if ((p = PortOf(ID, TYF_PortProtocol, NumPorts)) >= 0) return field(p, "protocol");
+      break;
+    case FK_Word:
+      if ((p = PortOf(ID, TYF_PortSubNet, NumPorts)) >= 0) return field(p, "subnet");
+      if ((p = PortOf(ID, TYF_PortUniverse, NumPorts)) >= 0) return field(p, "universe");
+      if ((p = PortOf(ID, TYF_PortSize, NumPorts)) >= 0) return field(p, "size");
+      break;
+    case FK_Byte:
+      if ((p = PortOf(ID, TYF_PortTimeout, NumPorts)) >= 0) return field(p, "timeout");
+      break;
+    case FK_Bool:
+      if (ID == TYF_Leds) return QStringLiteral("leds");
+      if ((p = PortOf(ID, TYF_PortOffsetMode, NumPorts)) >= 0) return field(p, "offset");
+      if ((p = PortOf(ID, TYF_PortTimeout, NumPorts)) >= 0) return field(p, "timeout");
+      break;
+    default: break;
+  }
+  return QString();
+}
 
 // ---------------------------------------------------------------------------
 // TCustomTyxBox
@@ -222,12 +278,64 @@ uint16_t TTyxBox::DefaultPDef(TLParamDef& Arr, TParamsOpt& Opt) {
 // Reading
 
 QString TTyxBox::CellHint(TSFieldKind FK, uint32_t ID) {
+  if (FK == FK_Special && ID == TYF_Status && FNeedReboot)
+    return QStringLiteral("Save Changes: the box needs a restart to use its new settings");
   if (FK != FK_Word) return {};
   const int ports = NumPorts();
   int p = PortOf(ID, TYF_PortSubNet, ports);
   if (p < 0) p = PortOf(ID, TYF_PortUniverse, ports);
   if (p < 0 || !PortIsDmx(p) || PortProtocol(p) != tyxp_ArtNet || PortUniverseIsOffset(p)) return {};
   return ArtNetUniverseHint(PortSubNet(p), PortUniverse(p));
+}
+
+TCellPending TTyxBox::CellPending(TSFieldKind FK, uint32_t ID) {
+  if (!fEditWatch.Waiting()) return {};
+  const QString field = TyxCellField(FK, ID, NumPorts());
+  const QString asked = field.isEmpty() ? QString() : fEditWatch.Asking(field);
+  if (asked.isNull()) return {};
+  return {asked, QStringLiteral("sent, waiting for %1 to confirm").arg(Title())};
+}
+
+bool TTyxBox::FieldRange(TSFieldKind FK, uint32_t ID, int& Min, int& Max) {
+  if (FK != FK_Word) return false;
+  const int ports = NumPorts();
+  Min = 0;
+  if (const int p = PortOf(ID, TYF_PortSubNet, ports); p >= 0) return Max = MaxSubNet(p, PortProtocol(p)), true;
+  if (const int p = PortOf(ID, TYF_PortUniverse, ports); p >= 0) return Max = MaxUniverse(p, PortProtocol(p)), true;
+  if (PortOf(ID, TYF_PortSize, ports) >= 0) return Max = kDmxChannels, true;
+  return false;
+}
+
+void TTyxBox::TellRefused(uint32_t FieldId, int Value, int Min, int Max) {
+  ITyxCommandSender* sender = CommandSender();
+  if (!sender) return;
+  const int ports = NumPorts();
+  QString what;
+  bool fromOne = false;
+  int p = -1;
+  if ((p = PortOf(FieldId, TYF_PortSubNet, ports)) >= 0) {
+    what = SubNetCaption(p);
+    fromOne = SubNetCountsFromOne(PortProtocol(p));
+  } else if ((p = PortOf(FieldId, TYF_PortUniverse, ports)) >= 0) {
+    what = PortUniverseIsOffset(p) ? QStringLiteral("offset") : QStringLiteral("universe");
+    fromOne = UniverseCountsFromOne(PortProtocol(p));
+  } else if ((p = PortOf(FieldId, TYF_PortSize, ports)) >= 0) {
+    what = QStringLiteral("size");
+  } else {
+    return;
+  }
+  // Numbers as the list shows them; a size is the same whatever the protocol.
+  const int shown = fromOne ? 1 : 0;
+  const QString whose =
+      what == QLatin1String("size") ? QString() : GetEProtocolName(PortMode(p) == P_Dmx_Out, PortProtocol(p)).trimmed();
+  const QString allowed = QStringLiteral("%1 are %2 to %3")
+                              .arg(whose.isEmpty() ? Plural(what) : whose + ' ' + Plural(what))
+                              .arg(Min + shown)
+                              .arg(Max + shown);
+  sender->EditRefused(*this, QStringLiteral("%1: %2 %3 refused: %4")
+                                 .arg(PortTitle(p), what.toLower())
+                                 .arg(Value + shown)
+                                 .arg(allowed.at(0).toUpper() + allowed.mid(1)));
 }
 
 QString TTyxBox::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
@@ -352,13 +460,11 @@ void TTyxBox::SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void*
 
 bool TTyxBox::ValidateField(bool ISINC, TSFieldKind& aFieldKind, uint32_t& aFieldId, const void* AVALUE) {
   if (!ISINC) {
-    const int ports = NumPorts();
-    if (aFieldKind == FK_Word) {
+    if (int low = 0, high = 0; FieldRange(aFieldKind, aFieldId, low, high)) {
       const int value = WordOf(AVALUE);
-      if (const int p = PortOf(aFieldId, TYF_PortSubNet, ports); p >= 0) return value <= MaxSubNet(p, PortProtocol(p));
-      if (const int p = PortOf(aFieldId, TYF_PortUniverse, ports); p >= 0)
-        return value <= MaxUniverse(p, PortProtocol(p));
-      if (PortOf(aFieldId, TYF_PortSize, ports) >= 0) return value <= kDmxChannels;
+      if (value >= low && value <= high) return true;
+      TellRefused(aFieldId, value, low, high);
+      return false;
     }
     if (aFieldKind == FK_Special && aFieldId == TYF_Ip) {
       // The address is changed in the IP dialog, never typed into the cell.
@@ -366,7 +472,7 @@ bool TTyxBox::ValidateField(bool ISINC, TSFieldKind& aFieldKind, uint32_t& aFiel
       return false;
     }
     if (aFieldKind == FK_Special && aFieldId == TYF_Status) {
-      if (NeedReboot()) SaveAndReboot();
+      if (auto& ask = TyxRestartQuestionHook(); NeedReboot() && (!ask || ask(*this))) SaveAndReboot();
       return false;
     }
   }

@@ -296,39 +296,74 @@ ITyxDmxSender* TTyxBox::DmxSender() const {
   return dynamic_cast<ITyxDmxSender*>(SOwner());
 }
 
+QString TTyxBox::WhyNotSending(int Port) {
+  if (!Alive()) return QStringLiteral("the box is not alive");
+  if (!ValidPort(Port) || PortUse(Port) != PU_In || PortProtocol(Port) != tyxp_VelaPool)
+    return QStringLiteral("port %1 is not a pool input").arg(Port + 1);
+  if (Port > 1) return QStringLiteral("only ports 1 and 2 are relayed");
+  if (const ITyxDmxSender* sender = DmxSender(); !sender || !sender->DmxOutputEnabled())
+    return QStringLiteral("Output Enabled is off");
+  const TChRangeEntry& range = fChRange[static_cast<size_t>(Port)];
+  if (std::max<int>(1, range.Min) > std::min<int>(kDmxChannels, range.Max))
+    return QStringLiteral("port %1 has no channels to send").arg(Port + 1);
+  return QString();
+}
+
+QString TTyxBox::SendState(TDmxBlock* Input) {
+  TDmxArea* area = InBlocks();
+  if (!FWanBox || !Input || !area || Input->Area() != area) return QString();
+  const int port = Input->OwnerIndex();
+  if (const QString why = WhyNotSending(port); !why.isEmpty()) return QStringLiteral("not sending: ") + why;
+  const auto& sends = fTyxPorts[static_cast<size_t>(port)].RecentSends;
+  const double rate = static_cast<double>(sends.size()) / kWanDmxRefreshSeconds;
+  // Whole packets a second while levels move; unchanged levels leave every few seconds.
+  return QStringLiteral("sending, %1/s").arg(rate >= 1 ? QString::number(qRound(rate)) : QString::number(rate, 'g', 2));
+}
+
 void TTyxBox::SendDmxToWan() {
   if (!FWanBox) return;
   TDmxArea* area = InBlocks();
   ITyxDmxSender* sender = DmxSender();
   if (!area || !sender) return;
   const TDateTime now = DeviceNow();
-  for (int port = 0; port < 2; ++port) {
-    if (!ValidPort(port) || PortUse(port) != PU_In || PortProtocol(port) != tyxp_VelaPool) continue;
+  for (int port = 0; port < 2 && ValidPort(port); ++port) {
     TDmxBlock* block = area->Block(port);
     if (!block) continue;
-    // The block takes its levels from its sources (a pool universe heard
-    // here, relayed to the box behind its router).
-    block->UpdateDevs();
-    // A range outside 1..512 is cut to it; an empty one sends nothing.
-    const int first = std::max<int>(1, fChRange[static_cast<size_t>(port)].Min);
-    const int last = std::min<int>(kDmxChannels, fChRange[static_cast<size_t>(port)].Max);
-    if (first > last) continue;
     TTyxPort& record = fTyxPorts[static_cast<size_t>(port)];
-    const TDmxOneBlock& levels = block->Levels();
-    const int offset = first - 1;
-    const int length = last - first + 1;
-    const bool changed =
-        !std::equal(levels.begin() + offset, levels.begin() + offset + length, record.LastSentBuf.begin() + offset);
-    const bool stale = (now - record.LastSent) * kSecondsPerDay > kWanDmxRefreshSeconds;
-    if (!changed && !stale) continue;
-    // Only what left counts as sent: levels that changed while nothing could
-    // leave (the output off, no socket) go out at the next step that can.
-    if (!sender->SendDmxToBox(*this, PortSubNet(port), PortUniverse(port), offset,
-                              std::span<const uint8_t>(levels.data() + offset, static_cast<size_t>(length))))
-      continue;
-    std::copy(levels.begin() + offset, levels.begin() + offset + length, record.LastSentBuf.begin() + offset);
-    record.LastSent = now;
+    std::erase_if(record.RecentSends,
+                  [now](TDateTime t) { return (now - t) * kSecondsPerDay > kWanDmxRefreshSeconds; });
+    // The block takes its levels from its sources (a pool universe heard
+    // here, relayed to the box behind its router), sent or not.
+    block->UpdateDevs();
+    if (WhyNotSending(port).isEmpty()) SendPortDmx(port, *block, *sender, now);
+    // The views follow the state of a block that is fed.
+    if (const QString state = block->SendState(); state != record.ShownSendState) {
+      record.ShownSendState = state;
+      block->SetDataChanged(FK_Special, BF_SendState, true);
+    }
   }
+}
+
+void TTyxBox::SendPortDmx(int Port, TDmxBlock& Block, ITyxDmxSender& Sender, TDateTime Now) {
+  // A range outside 1..512 is cut to it.
+  const int first = std::max<int>(1, fChRange[static_cast<size_t>(Port)].Min);
+  const int last = std::min<int>(kDmxChannels, fChRange[static_cast<size_t>(Port)].Max);
+  TTyxPort& record = fTyxPorts[static_cast<size_t>(Port)];
+  const TDmxOneBlock& levels = Block.Levels();
+  const int offset = first - 1;
+  const int length = last - first + 1;
+  const bool changed =
+      !std::equal(levels.begin() + offset, levels.begin() + offset + length, record.LastSentBuf.begin() + offset);
+  const bool stale = (Now - record.LastSent) * kSecondsPerDay > kWanDmxRefreshSeconds;
+  if (!changed && !stale) return;
+  // Only what left counts as sent: levels that changed while nothing could
+  // leave (no socket) go out at the next step that can.
+  if (!Sender.SendDmxToBox(*this, PortSubNet(Port), PortUniverse(Port), offset,
+                           std::span<const uint8_t>(levels.data() + offset, static_cast<size_t>(length))))
+    return;
+  std::copy(levels.begin() + offset, levels.begin() + offset + length, record.LastSentBuf.begin() + offset);
+  record.LastSent = Now;
+  record.RecentSends.push_back(Now);
 }
 
 }  // namespace vela

@@ -374,6 +374,8 @@ bool TTyxBoxes::SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int Start
   return fTyxProtocol && fTyxProtocol->SendDmxToBox(Box, NetGroup, Universe, StartOffset, Levels);
 }
 
+bool TTyxBoxes::DmxOutputEnabled() const { return fTyxProtocol && fTyxProtocol->DmxOutputEnabled(); }
+
 // ---------------------------------------------------------------------------
 // Overrides
 

@@ -153,8 +153,12 @@ class TTyxBoxes : public TDmxAdapter, public ITyxCommandSender, public ITyxDmxSe
 
   // ---- the box senders
   void SendToBox(TCustomTyxBox& Box, const QByteArray& Packet) override;
+  // Told on the event stream (Refused).
+  void EditRefused(TCustomTyxBox& Box, const QString& Text) override;
   bool SendDmxToBox(TTyxBox& Box, int NetGroup, int Universe, int StartOffset,
                     std::span<const uint8_t> Levels) override;
+  // The pool protocol's "Output Enabled".
+  bool DmxOutputEnabled() const override;
 
   // ---- overrides
   bool ValidateNetUniverse(bool IsNet, int Value, bool& DisplayFromOne, int& Max, int& Min) override;

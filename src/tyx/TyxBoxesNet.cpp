@@ -214,6 +214,13 @@ void TTyxBoxes::SendToBox(TCustomTyxBox& Box, const QByteArray& Packet) {
   fPollSock->writeDatagram(Packet, QHostAddress(Box.CommandDestination()), fNetOptions.StatusPort);
 }
 
+void TTyxBoxes::EditRefused(TCustomTyxBox& Box, const QString& Text) {
+  if (!fEvents->Wanted()) return;
+  TTyxBoxEvent event = TTyxBoxEvents::Make(TTyxEventKind::Refused, &Box);
+  event.Detail = Text;
+  fEvents->Emit(event);
+}
+
 void TTyxBoxes::SendVelaboxPacket(const QByteArray& Packet, int Length) {
   if (!fPollSock || Length <= 0) return;
   TellCommand(nullptr, Packet.left(Length));

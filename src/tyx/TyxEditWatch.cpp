@@ -71,6 +71,13 @@ std::vector<TTyxNotTaken> TTyxEditWatch::ReportTaken(const TTyxBoxSettings& Now,
   return marked;
 }
 
+QString TTyxEditWatch::Asking(const QString& Field) const {
+  // The latest command asking for the field is the one that counts.
+  for (auto w = fWaiting.rbegin(); w != fWaiting.rend(); ++w)
+    if (w->Fields.contains(Field)) return SettingsFieldText(w->Asked, Field);
+  return QString();
+}
+
 const TTyxNotTaken* TTyxEditWatch::NotTakenOf(const QString& Field) const {
   const auto it = std::find_if(fNotTaken.begin(), fNotTaken.end(), [&](const auto& n) { return n.Field == Field; });
   return it == fNotTaken.end() ? nullptr : &*it;

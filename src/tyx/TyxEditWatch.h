@@ -56,6 +56,9 @@ class TTyxEditWatch {
   // Anything to look at when a report comes: watches or marks.
   bool Active() const { return !fWaiting.empty() || !fNotTaken.empty(); }
   const std::vector<TTyxNotTaken>& NotTaken() const { return fNotTaken; }
+  // The value a waiting command asks for a field, as the list shows it;
+  // null while no command waits for the field.
+  QString Asking(const QString& Field) const;
   // The mark of a field, or null.
   const TTyxNotTaken* NotTakenOf(const QString& Field) const;
 

@@ -12,14 +12,9 @@ namespace vela {
 
 namespace {
 
-// How a box is named to the technician: its own name (not the stand-in a
-// nameless object shows), else its MAC address.
-QString BoxTitle(TCustomTyxBox& Box) {
-  const QString name = Box.NameIfName().trimmed();
-  return name.isEmpty() ? Box.MacText() : name;
-}
+QString BoxTitle(TCustomTyxBox& Box) { return Box.Title(); }
 
-QString PortTitle(TTyxBox& Box, int Port) { return QStringLiteral("%1 port %2").arg(BoxTitle(Box)).arg(Port + 1); }
+QString PortTitle(TTyxBox& Box, int Port) { return Box.PortTitle(Port); }
 
 QString CountWord(size_t N) {
   switch (N) {
@@ -43,26 +38,6 @@ QString Others(const QStringList& Titles, qsizetype Self) {
   QStringList others = Titles;
   others.removeAt(Self);
   return others.join(QStringLiteral(", "));
-}
-
-// The cell that shows a field of TTyxBoxSettings, as a field kind and id.
-bool FieldCell(const QString& Field, TSFieldKind& FK, uint32_t& ID) {
-  const int port = FieldPort(Field);
-  const QString name = FieldWithoutPort(Field);
-  const auto p = static_cast<uint32_t>(port);
-  if (port < 0) {
-    if (name == QLatin1String("name")) return FK = FK_Text, ID = TYF_Name, true;
-    if (name == QLatin1String("leds")) return FK = FK_Bool, ID = TYF_Leds, true;
-    return false;
-  }
-  if (name == QLatin1String("mode")) return FK = FK_ByteKind, ID = TYF_PortMode + p, true;
-  if (name == QLatin1String("protocol")) return FK = FK_ByteKind, ID = TYF_PortProtocol + p, true;
-  if (name == QLatin1String("subnet")) return FK = FK_Word, ID = TYF_PortSubNet + p, true;
-  if (name == QLatin1String("universe")) return FK = FK_Word, ID = TYF_PortUniverse + p, true;
-  if (name == QLatin1String("size")) return FK = FK_Word, ID = TYF_PortSize + p, true;
-  if (name == QLatin1String("timeout")) return FK = FK_Byte, ID = TYF_PortTimeout + p, true;
-  if (name == QLatin1String("offset")) return FK = FK_Bool, ID = TYF_PortOffsetMode + p, true;
-  return false;
 }
 
 }  // namespace
@@ -210,7 +185,7 @@ bool TTyxProblems::Check(const TTyxBoxes& Boxes) {
           {TTyxProblemKind::NotTaken, QStringLiteral("%1 did not take %2").arg(who, NotTakenText(n, false))});
       TSFieldKind fk = FK_Undefined;
       uint32_t id = 0;
-      if (FieldCell(n.Field, fk, id))
+      if (TyxFieldCell(n.Field, fk, id))
         Note(box, fk, id, QStringLiteral("%1 did not take %2").arg(BoxTitle(*box), NotTakenText(n, false)));
     }
   }

@@ -8,18 +8,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "SimulatedNetwork.h"
+#include "app/LogDock.h"
 #include "boxsetup/SetIp.h"
+#include "browser/BrowserModel.h"
 #include "common/LoopbackMulticast.h"
 #include "common/QtPrinters.h"
 #include "tyx/TyxCommands.h"
@@ -41,6 +49,10 @@ class Editing : public SimulatedNetwork {
   // The cell of sim box Box under Title.
   QModelIndex CellOfBox(int Box, const QString& Title) { return CellOf(RowOfBox(Box), Title); }
   QString CellText(int Box, const QString& Title) { return Cell(RowOfBox(Box), Title); }
+  // The cell shows Text as the box reported it, not as an edit waiting for the box.
+  bool Confirmed(int Box, const QString& Title, const QString& Text) {
+    return CellText(Box, Title) == Text && !CellOfBox(Box, Title).data(BR_Pending).toBool();
+  }
 
   // Clicks the cell, which focuses it.
   ::testing::AssertionResult Focus(int Box, const QString& Title) {
@@ -128,8 +140,8 @@ TEST_F(Editing, AUniverseTypedIntoItsCellIsSentOnceAsThePortSetupAndShownAfterTh
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(View().hasFocus()) << "Enter closes the editor and gives the list the focus";
 
-    // The box reports the new universe, and the list shows it.
-    EXPECT_TRUE(WaitUntil([&] { return CellText(c.Box, title) == UniverseText(c.Box, port, wanted); }, 3000))
+    // The box reports the new universe, and the list shows it confirmed.
+    EXPECT_TRUE(WaitUntil([&] { return Confirmed(c.Box, title, UniverseText(c.Box, port, wanted)); }, 3000))
         << CellText(c.Box, title).toStdString();
     EXPECT_EQ(Sim().Box(c.Box).Ports[static_cast<size_t>(port)].Universe, wanted);
     // Nothing more follows the confirmation.
@@ -139,6 +151,61 @@ TEST_F(Editing, AUniverseTypedIntoItsCellIsSentOnceAsThePortSetupAndShownAfterTh
     EXPECT_EQ(sent[0], BuildPortSetupCommand(Sim().Box(c.Box).Kind(), Sim().Box(c.Box).Mac(), expected).value());
     EXPECT_EQ(CommandCount(sent, PortSetupCode(Sim().Box(c.Box).Kind())), 1);
   }
+}
+
+TEST_F(Editing, AnEditedCellShowsTheValueAskedForInItalicsUntilTheBoxConfirmsIt) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 3, 300));
+  // Wide enough for the picture to show the name beside the edited cell.
+  if (!qEnvironmentVariable("VELA_SCREENSHOT_DIR").isEmpty()) Window().resize(1180, 240);
+  TTyxBox* box = BoxOf(0);
+  ASSERT_NE(box, nullptr);
+  const int port = FindPort(0, [&](int p) { return CellOfBox(0, PortTitle(p, "Universe")).isValid(); });
+  ASSERT_GE(port, 0);
+  const QString title = PortTitle(port, "Universe");
+  const int old = box->PortUniverse(port);
+  const int wanted = old < box->MaxUniverse(port, box->PortProtocol(port)) ? old + 1 : old - 1;
+  const QString wantedText = UniverseText(0, port, wanted);
+
+  ASSERT_TRUE(Activate(0, title, TOpen::Enter));
+  auto* edit = OpenEditor<QLineEdit>();
+  ASSERT_NE(edit, nullptr);
+  const int shift = box->PortProtocol(port) == tyxp_ArtNet ? 0 : 1;
+  EXPECT_EQ(edit->placeholderText(),
+            QStringLiteral("%1\u2013%2").arg(shift).arg(box->MaxUniverse(port, box->PortProtocol(port)) + shift))
+      << "the editor shows the range it takes";
+  QTest::keyClicks(edit, wantedText);
+  QTest::keyClick(edit, Qt::Key_Return);
+
+  // Sent, not yet reported: the new value, in italics, with a tip that says so.
+  ASSERT_EQ(box->PortUniverse(port), old) << "the box reported before the cell was looked at";
+  const QModelIndex cell = CellOfBox(0, title);
+  EXPECT_EQ(CellText(0, title), wantedText);
+  EXPECT_TRUE(cell.data(BR_Pending).toBool());
+  EXPECT_TRUE(cell.data(Qt::ToolTipRole)
+                  .toString()
+                  .contains(QStringLiteral("sent, waiting for %1 to confirm").arg(box->NameIfName())))
+      << cell.data(Qt::ToolTipRole).toString().toStdString();
+  if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    // The list with its tip as the operator hovering the cell sees it.
+    const QRect at = View().visualRect(cell);
+    QToolTip::showText(View().viewport()->mapToGlobal(at.bottomLeft() + QPoint(8, 4)),
+                       cell.data(Qt::ToolTipRole).toString(), View().viewport());
+    QPixmap shot = Window().grab();
+    QPainter painter(&shot);
+    for (QWidget* tip : QApplication::topLevelWidgets())
+      if (tip->inherits("QTipLabel") && tip->isVisible())
+        painter.drawPixmap(Window().mapFromGlobal(tip->pos()), tip->grab());
+    painter.end();
+    shot.save(QDir(dir).filePath(QStringLiteral("pending.png")));
+    QToolTip::hideText();
+  }
+
+  // The box's report confirms it: the same value, upright.
+  EXPECT_TRUE(WaitUntil([&] { return !CellOfBox(0, title).data(BR_Pending).toBool(); }, 3000));
+  EXPECT_EQ(box->PortUniverse(port), wanted);
+  EXPECT_EQ(CellText(0, title), wantedText);
+  EXPECT_FALSE(CellOfBox(0, title).data(Qt::ToolTipRole).toString().contains("waiting"));
 }
 
 TEST_F(Editing, AValueBeyondTheProtocolsLimitIsNotSentAndTheCellShowsTheOldValueAgain) {
@@ -180,6 +247,20 @@ TEST_F(Editing, AValueBeyondTheProtocolsLimitIsNotSentAndTheCellShowsTheOldValue
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(Window().focusWidget(), &View()) << "Enter closes the editor";
     EXPECT_EQ(CellText(c.Box, title), before) << "the refused value is not shown";
+    // What was refused and what is allowed, in the status bar and the log.
+    const int shift = fromOne ? 1 : 0;
+    const QString what = universe ? QStringLiteral("universe") : box->SubNetCaption(port).toLower();
+    const QString said = Window().statusBar()->currentMessage();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("%1 port %2: %3 %4 refused: ")
+                                    .arg(box->NameIfName())
+                                    .arg(port + 1)
+                                    .arg(what)
+                                    .arg(beyond + shift)))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" are %1 to %2").arg(shift).arg(limitOf(port) + shift)))
+        << said.toStdString();
+    ASSERT_FALSE(Window().LogDock1->Lines().isEmpty());
+    EXPECT_TRUE(Window().LogDock1->Lines().last().endsWith(said)) << Window().LogDock1->Lines().last().toStdString();
     WaitReports(c.Box, 2);
     EXPECT_TRUE(Sent().empty()) << "a refused value reaches the box";
     EXPECT_EQ(CellText(c.Box, title), before);
@@ -262,7 +343,7 @@ TEST_F(Editing, TheProtocolListOffersOnlyChoosableNamesAndTheOneChosenByKeysIsSe
         WaitUntil([&] { return !QApplication::activePopupWidget() && Window().focusWidget() == &View(); }, 1000))
         << "the pick closes the list and the editor and gives the list the focus";
 
-    EXPECT_TRUE(WaitUntil([&] { return CellText(b, title) == TTyxBox::GetEProtocolName(true, chosen); }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return Confirmed(b, title, TTyxBox::GetEProtocolName(true, chosen)); }, 3000))
         << CellText(b, title).toStdString();
     WaitReports(b, 2);
     const std::vector<QByteArray> sent = Sent();
@@ -301,7 +382,7 @@ TEST_F(Editing, ARenamedBoxIsSentItsTrimmedNameAndShowsItAfterTheNextReport) {
     QTest::keyClicks(edit, c.Typed);
     QTest::keyClick(edit, Qt::Key_Return);
 
-    EXPECT_TRUE(WaitUntil([&] { return CellText(0, "Name") == c.Sent; }, 3000)) << CellText(0, "Name").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Confirmed(0, "Name", c.Sent); }, 3000)) << CellText(0, "Name").toStdString();
     EXPECT_EQ(Sim().Box(0).Name, c.Sent);
     WaitReports(0, 1);
     const std::vector<QByteArray> sent = Sent();
@@ -316,14 +397,16 @@ TEST_F(Editing, ARenamedBoxIsSentItsTrimmedNameAndShowsItAfterTheNextReport) {
 // ---------------------------------------------------------------------------
 // IP settings and restart
 
-// Runs Fill on the Set IP dialog once it is open (it runs modally inside the
-// command that opened it), then closes whatever is still open, so a failing
-// check cannot hang the test. Its timers go with it.
-class TSetIpDriver : public QObject {
+// Runs Fill on the dialog D (the Set IP dialog, the restart question) once
+// it is open (it runs modally inside the command that opened it), then
+// closes whatever is still open, so a failing check cannot hang the test. Its
+// timers go with it.
+template <class D>
+class TModalDriver : public QObject {
  public:
-  explicit TSetIpDriver(std::function<void(TSetIpCheck&)> Fill) : fFill(std::move(Fill)) {
+  explicit TModalDriver(std::function<void(D&)> Fill) : fFill(std::move(Fill)) {
     fPoll.setInterval(20);
-    connect(&fPoll, &QTimer::timeout, this, &TSetIpDriver::Poll);
+    connect(&fPoll, &QTimer::timeout, this, &TModalDriver::Poll);
     fPoll.start();
   }
   int Opened = 0;        // dialogs found and filled
@@ -331,12 +414,12 @@ class TSetIpDriver : public QObject {
 
  private:
   void Poll() {
-    auto* dialog = qobject_cast<TSetIpCheck*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
     if (!dialog && ++fTries < 100) return;
     fPoll.stop();
     if (!dialog) return;
     ++Opened;
-    const QPointer<TSetIpCheck> guard(dialog);
+    const QPointer<D> guard(dialog);
     QTimer::singleShot(500, this, [this, guard] {
       while (QWidget* modal = QApplication::activeModalWidget()) {
         if (modal == guard.data()) break;
@@ -351,10 +434,11 @@ class TSetIpDriver : public QObject {
     fFill(*dialog);
   }
 
-  std::function<void(TSetIpCheck&)> fFill;
+  std::function<void(D&)> fFill;
   QTimer fPoll;
   int fTries = 0;
 };
+using TSetIpDriver = TModalDriver<TSetIpCheck>;
 
 // Types into an octet edit as the operator does: select what is there, type over it.
 void TypeOctet(QLineEdit* Edit, const QString& Text) {
@@ -381,6 +465,8 @@ TEST_F(Editing, TheIpCellOpensTheSetIpDialogAndItsSettingsAreSentToTheBox) {
     QStringList shown;
     for (int n = 1; n <= 8; ++n) shown << d.MaskEdit(n)->text();
     preloaded = shown.mid(0, 4).join('.') + '/' + shown.mid(4).join('.');
+    if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty())
+      d.grab().save(QDir(dir).filePath(QStringLiteral("setip.png")));
     const QStringList octets = {"10", "0", "0", "32", "255", "0", "0", "0"};
     for (int n = 1; n <= 8; ++n) TypeOctet(d.MaskEdit(n), octets[n - 1]);
     if (d.DHCP->isChecked()) QTest::keyClick(d.DHCP, Qt::Key_Space);  // no DHCP: "No DHCP" follows
@@ -408,35 +494,54 @@ TEST_F(Editing, TheIpCellOpensTheSetIpDialogAndItsSettingsAreSentToTheBox) {
   EXPECT_EQ(Sent().size(), 1u);
 }
 
-TEST_F(Editing, TheStatusCellOfABoxWaitingToSaveChangesRestartsItWithUnchangedSettings) {
+TEST_F(Editing, TheStatusCellOfABoxWaitingToSaveChangesAsksThenRestartsItWithUnchangedSettings) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
   // Box 1 of the simulator holds changes that need a restart.
   ASSERT_TRUE(StartReporting({E_Tyx2_10, E_Tyx2_100}, 2));
   ASSERT_FALSE(Sim().Box(0).NeedReboot);
   ASSERT_TRUE(Sim().Box(1).NeedReboot);
+  EXPECT_EQ(CellOfBox(1, "Status").data(Qt::ToolTipRole).toString(),
+            "Save Changes: the box needs a restart to use its new settings");
+  EXPECT_FALSE(CellOfBox(0, "Status").data(Qt::ToolTipRole).isValid());
   struct TCase {
     int Box;
     TOpen How;
-    bool Restarts;
+    const char* Answer;  // the button that answers the restart question; null: no question
   };
-  for (const TCase c :
-       {TCase{0, TOpen::Enter, false}, TCase{1, TOpen::Enter, true}, TCase{0, TOpen::DoubleClick, false}}) {
-    SCOPED_TRACE(::testing::Message() << "box " << c.Box << " by " << OpenText(c.How));
-    ASSERT_EQ(CellText(c.Box, "Status"), c.Restarts ? "Save Changes" : "Alive");
+  for (const TCase c : {TCase{0, TOpen::Enter, nullptr}, TCase{1, TOpen::DoubleClick, "Cancel"},
+                        TCase{1, TOpen::Enter, "Restart"}, TCase{0, TOpen::DoubleClick, nullptr}}) {
+    SCOPED_TRACE(::testing::Message() << "box " << c.Box << " by " << OpenText(c.How) << ", "
+                                      << (c.Answer ? c.Answer : "no question"));
+    const bool restarts = c.Answer && QLatin1String(c.Answer) == QLatin1String("Restart");
+    ASSERT_EQ(CellText(c.Box, "Status"), c.Answer ? "Save Changes" : "Alive");
     const boxsim::TSimBox& sim = Sim().Box(c.Box);
     const QByteArray restart = BuildSetIpCommand(sim.Mac(), sim.DefaultIp, sim.DefaultMask, sim.UseDHCP);
     const uint32_t ip = sim.DefaultIp;
     const uint32_t mask = sim.DefaultMask;
     const uint8_t dhcp = sim.UseDHCP;
     Commands.clear();
+    QString asked;
+    TModalDriver<QMessageBox> driver([&](QMessageBox& question) {
+      asked = question.text();
+      if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty() && !restarts)
+        question.grab().save(QDir(dir).filePath(QStringLiteral("restart-question.png")));
+      auto* button = question.findChild<QPushButton*>(QLatin1String(c.Answer ? c.Answer : ""));
+      ASSERT_NE(button, nullptr);
+      QTest::mouseClick(button, Qt::LeftButton);
+    });
     ASSERT_TRUE(Activate(c.Box, "Status", c.How));
+    EXPECT_EQ(driver.Opened, c.Answer ? 1 : 0);
+    EXPECT_TRUE(driver.LeftOpen.isEmpty()) << driver.LeftOpen.join(", ").toStdString();
+    if (c.Answer) {
+      EXPECT_EQ(asked, QStringLiteral("Restart %1 now? Its DMX stops for a few seconds.").arg(BoxOf(1)->NameIfName()));
+    }
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_EQ(OpenEditor<QWidget>(), nullptr) << "the status cell opens no editor";
-    if (!c.Restarts) {
-      // A box without changes to save is left alone.
-      WaitReports(c.Box, 1);
+    if (!restarts) {
+      // A box without changes to save, or whose restart was cancelled, is left alone.
+      WaitReports(c.Box, 2);
       EXPECT_TRUE(Sent().empty());
-      EXPECT_EQ(CellText(c.Box, "Status"), "Alive");
+      EXPECT_EQ(CellText(c.Box, "Status"), c.Answer ? "Save Changes" : "Alive");
       continue;
     }
     WaitUntil([&] { return !Sent().empty(); }, 1000);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -51,8 +52,10 @@ class RelayExplorer : public SimulatedNetwork {
     SetDeviceSettings(fSettings.get());
     fConfig.PoolInputs = true;
     fConfig.PoolIntervalMs = 50;
-    // Box 1 stands behind a router: entered by hand at its address, ports
-    // sending channels 11 to 20 only.
+    fConfig.WanBoxes = 1;
+    // Box 1 stands behind a router, as the demo's WAN box does: heard only
+    // when polled, entered by hand at its address, ports sending channels 11
+    // to 20 only.
     OnOptions = [this](TMainWindowOptions& Options) {
       const QString ip = boxsim::BoxAddress(fConfig, 1).toString();
       QFile file(Options.PredefinedFile);
@@ -281,10 +284,11 @@ TEST_F(RelayExplorer, APoolBlockDroppedOnTheWanBoxsInBlockIsRelayedWhileTheOutpu
   // The in block follows its source.
   EXPECT_TRUE(WaitUntil([&] { return in->Levels() == heard->Levels(); }));
 
-  // Nothing reaches the box while the output is off.
+  // Nothing reaches the box while the output is off, and its row says so.
   QSignalSpy received(&Sim(), &boxsim::TBoxSimulator::PoolPacketReceived);
   QTest::qWait(400);
   EXPECT_EQ(received.count(), 0);
+  EXPECT_EQ(Row(in).data().toString(), in->Name() + QStringLiteral(" \u2014 not sending: Output Enabled is off"));
 
   // Switched on from the pool's frame: the box hears channels 11 to 20 of its port 0 by unicast.
   ClickCheckBox(Field(ClickRow(fPool), QStringLiteral("Output Enabled")));
@@ -300,6 +304,12 @@ TEST_F(RelayExplorer, APoolBlockDroppedOnTheWanBoxsInBlockIsRelayedWhileTheOutpu
   EXPECT_EQ(packet->Universe, wan->PortUniverse(0) & 0xFF);
   EXPECT_EQ(packet->Start, 10);
   EXPECT_EQ(packet->Count, 10);
+  // The row and the block's frame say that it sends.
+  EXPECT_TRUE(WaitUntil([&] { return Row(in).data().toString().contains(QStringLiteral("\u2014 sending, ")); }))
+      << Row(in).data().toString().toStdString();
+  auto* sending = qobject_cast<QLineEdit*>(Field(ClickRow(in), QStringLiteral("Sending")));
+  ASSERT_NE(sending, nullptr);
+  EXPECT_TRUE(sending->text().startsWith(QStringLiteral("sending, "))) << sending->text().toStdString();
 
   // A picture for the documentation when asked for: the pool beside the WAN box's blocks.
   const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR");
@@ -316,6 +326,34 @@ TEST_F(RelayExplorer, APoolBlockDroppedOnTheWanBoxsInBlockIsRelayedWhileTheOutpu
   QTest::qWait(100);
   received.clear();
   QTest::qWait(600);
+  EXPECT_EQ(received.count(), 0);
+}
+
+TEST_F(RelayExplorer, AWanBlockFedWhileItsPortIsNoPoolInputSaysWhyItDoesNotSend) {
+  StartExplorer();
+  // The WAN box's port 1 goes to Art-Net: the pool cannot feed it.
+  ASSERT_TRUE(SetPort(1, 0, P_Dmx_Out, tyxp_ArtNet));
+  TTyxBox* wan = BoxOf(1);
+  TDmxBlock* heard = ListenToBox0();
+  ClickCheckBox(Field(ClickRow(fPool), QStringLiteral("Output Enabled")));
+  ASSERT_TRUE(fPool->OutputEnabled());
+  OpenRow(wan);
+  OpenRow(wan->InBlocks());
+  TDmxBlock* in = wan->InBlocks()->Block(0);
+  EXPECT_EQ(Row(in).data().toString(), in->Name()) << "a block without a source says nothing";
+  DragRowOnto(heard, in, QStringLiteral("Fetch Reference"));
+  ASSERT_EQ(in->SingleSource(), heard);
+
+  const QString why = QStringLiteral("not sending: port 1 is not a pool input");
+  EXPECT_TRUE(WaitUntil([&] { return Row(in).data().toString() == in->Name() + QStringLiteral(" \u2014 ") + why; }))
+      << Row(in).data().toString().toStdString();
+  auto* sending = qobject_cast<QLineEdit*>(Field(ClickRow(in), QStringLiteral("Sending")));
+  ASSERT_NE(sending, nullptr);
+  EXPECT_EQ(sending->text(), why);
+  if (const QString dir = qEnvironmentVariable("VELA_SCREENSHOT_DIR"); !dir.isEmpty())
+    fExplorer->grab().save(QDir(dir).filePath(QStringLiteral("relay-not-sending.png")));
+  QSignalSpy received(&Sim(), &boxsim::TBoxSimulator::PoolPacketReceived);
+  QTest::qWait(400);
   EXPECT_EQ(received.count(), 0);
 }
 

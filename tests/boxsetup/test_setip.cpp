@@ -44,8 +44,11 @@ TEST(SetIpDialog, ShowsTheControlsWithTheirTexts) {
   EXPECT_EQ(dialog.DHCP->text(), QStringLiteral("Use DHCP"));
   EXPECT_EQ(dialog.DHCP->layoutDirection(), Qt::RightToLeft);  // text on the left
   EXPECT_EQ(dialog.Button1->text(), QStringLiteral("Ok"));
-  // "Ok" is the only button; cancel is the title bar's close button.
-  EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 1);
+  // "Cancel" stands beside "Ok", the one confirmation; the note says what OK does.
+  EXPECT_EQ(dialog.CancelButton->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 2);
+  EXPECT_FALSE(dialog.CancelButton->isDefault());
+  EXPECT_EQ(dialog.RestartNote->text(), QStringLiteral("The box restarts with the new settings."));
   const Qt::WindowFlags flags = dialog.windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -473,20 +476,27 @@ TEST(EditIpSettings, ASettingBeyondTheListIsSavedAsTheEntryShown) {
 }
 
 TEST(EditIpSettings, CancelChangesNothing) {
-  const TIpSettings before{0xC0A80114u, 0xFFFFFF00u, 5};
-  TIpSettings settings = before;
-  bool result = true;
-  DriveModal([&] { result = EditIpSettings(nullptr, settings); },
-             [](QWidget* modal) {
-               auto* dialog = qobject_cast<TSetIpCheck*>(modal);
-               ASSERT_NE(dialog, nullptr);
-               TypeInto(dialog->MaskEdit(1), QStringLiteral("10"));
-               ChooseByKeys(dialog->ComboBox1, 0);
-               QTest::keyClick(dialog->MaskEdit(1), Qt::Key_Escape);
-               EXPECT_FALSE(dialog->isVisible());
-             });
-  EXPECT_FALSE(result);
-  EXPECT_EQ(settings, before);
+  // Escape, or the "Cancel" button.
+  for (const bool byButton : {false, true}) {
+    SCOPED_TRACE(byButton ? "Cancel button" : "Escape");
+    const TIpSettings before{0xC0A80114u, 0xFFFFFF00u, 5};
+    TIpSettings settings = before;
+    bool result = true;
+    DriveModal([&] { result = EditIpSettings(nullptr, settings); },
+               [byButton](QWidget* modal) {
+                 auto* dialog = qobject_cast<TSetIpCheck*>(modal);
+                 ASSERT_NE(dialog, nullptr);
+                 TypeInto(dialog->MaskEdit(1), QStringLiteral("10"));
+                 ChooseByKeys(dialog->ComboBox1, 0);
+                 if (byButton)
+                   QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+                 else
+                   QTest::keyClick(dialog->MaskEdit(1), Qt::Key_Escape);
+                 EXPECT_FALSE(dialog->isVisible());
+               });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(settings, before);
+  }
 }
 
 TEST(EditIpSettings, AFaultKeepsTheDialogOpenUntilCorrected) {

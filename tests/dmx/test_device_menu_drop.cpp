@@ -186,7 +186,7 @@ TEST_F(DeviceMenuDropTest, TheOperatorEditsPoolOutBlocksAndWanInBlocksOnly) {
   wan->SetWanBox(true);
   using TCols = std::vector<std::pair<QString, bool>>;
   const TCols poolOut{{"Block", false}, {"Enabled", true}, {"Group", true}, {"Universe", true}, {"Content", false}};
-  const TCols wanIn{{"Block", false}, {"Enabled", true}, {"Source", false}, {"Content", false}};
+  const TCols wanIn{{"Block", false}, {"Enabled", true}, {"Source", false}, {"Sending", false}, {"Content", false}};
   const TCols plainIn{{"Block", false}, {"Enabled", false}, {"Source", false}, {"Content", false}};
   EXPECT_EQ(Columns(pool->OutBlocks()->Block(0)), poolOut);
   EXPECT_EQ(Columns(wan->InBlocks()->Block(0)), wanIn);

@@ -451,6 +451,7 @@ TEST(TyxBoxesPool, TheNetStartBringsAPoolAndTheStepTimer) {
   wan->TyxPorts()[0].Setup = setup;
   wan->EnableInBlock(0, true);
   wan->InBlocks()->Block(0)->SetLevel(0, 99);
+  wan->SetAlive(true);  // it answers its polls: only such a box is sent DMX
   pool->SetOutputEnabled(true);
   ASSERT_TRUE(testing::WaitUntil([&] { return far.hasPendingDatagrams(); }));
   const QByteArray part = far.receiveDatagram().data();

@@ -31,8 +31,9 @@ class BoxSimulatorTest : public ::testing::Test {
  protected:
   // Free ports of their own, so parallel tests and a tool on the real ports never meet.
   ::testing::AssertionResult Start(std::vector<TTyxKind> kinds, int boxes, int intervalMs = 60'000,
-                                   double malformedRate = 0, int dropPercent = 0) {
+                                   double malformedRate = 0, int dropPercent = 0, int wanBoxes = 0) {
     TBoxSimConfig config;
+    config.WanBoxes = wanBoxes;
     config.DropCommandsPercent = dropPercent;
     config.Kinds = std::move(kinds);
     config.Boxes = boxes;
@@ -296,6 +297,22 @@ TEST_F(BoxSimulatorTest, ReportsAndAnnouncementsReachTheGroupsOnLoopback) {
   ASSERT_TRUE(announcement);
   EXPECT_EQ(announcement->Mac, Sim().Box(2).Mac());
   EXPECT_EQ(datagram->senderAddress(), BoxIp(2));
+}
+
+TEST_F(BoxSimulatorTest, AWanBoxIsHeardOnlyWhenPolledAndTakesDmxFromThePoolOnPort0) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(boxsim_test::LoopbackMulticastWorks());
+  ASSERT_TRUE(Start({E_Tyx2_10}, 2, 50, 0, 0, 1));
+  TGroupListener reports(kStatusGroup, Port());
+  ASSERT_TRUE(reports.Joined());
+  for (int i = 0; i < 6; ++i) {
+    const auto datagram = reports.Next();
+    ASSERT_TRUE(datagram) << "box 0 reports to the group";
+    EXPECT_EQ(datagram->senderAddress(), BoxIp(0)) << "only box 0 reports to the group";
+  }
+  const auto report = Poll(1);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->Ports[0].Direction, P_Dmx_Out);
+  EXPECT_EQ(report->Ports[0].EProtocol, tyxp_VelaPool);
 }
 
 TEST_F(BoxSimulatorTest, AMulticastCommandReachesTheBoxWithThatMacOnly) {

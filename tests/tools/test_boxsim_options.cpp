@@ -45,13 +45,18 @@ TEST(BoxSimOptions, EveryOptionIsTaken) {
   EXPECT_EQ(options.DurationS, 2);
 }
 
-TEST(BoxSimOptions, DroppedCommandsAndRefusedFieldsAreTaken) {
+TEST(BoxSimOptions, DroppedCommandsRefusedFieldsAndWanBoxesAreTaken) {
   EXPECT_EQ(Parse({}).Config.DropCommandsPercent, 0);
   EXPECT_TRUE(Parse({}).Config.RefusedFields.isEmpty());
-  const TBoxSimOptions options = Parse({"--drop-commands", "50", "--refuse", "universe", "--refuse", "Name"});
+  EXPECT_EQ(Parse({}).Config.WanBoxes, 0);
+  const TBoxSimOptions options =
+      Parse({"--drop-commands", "50", "--refuse", "universe", "--refuse", "Name", "--boxes", "9", "--wan-boxes", "1"});
   ASSERT_EQ(options.Error, QString());
   EXPECT_EQ(options.Config.DropCommandsPercent, 50);
   EXPECT_EQ(options.Config.RefusedFields, (QStringList{"universe", "name"}));
+  EXPECT_EQ(options.Config.WanBoxes, 1);
+  EXPECT_FALSE(IsWanBox(options.Config, 7));
+  EXPECT_TRUE(IsWanBox(options.Config, 8));
 }
 
 TEST(BoxSimOptions, HelpIsShownNotRun) {
@@ -93,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Values, BoxSimRefusal,
                                            TRefusal{{"--malformed-rate", "2"}, "between 0 and 1"},
                                            TRefusal{{"--malformed-rate", "often"}, "between 0 and 1"},
                                            TRefusal{{"--drop-commands", "101"}, "--drop-commands takes"},
+                                           TRefusal{{"--boxes", "2", "--wan-boxes", "3"}, "number of WAN boxes"},
                                            TRefusal{{"--refuse", "colour"}, "no field \"colour\" to refuse"},
                                            TRefusal{{"--nope"}, "nope"}, TRefusal{{"extra"}, "unexpected argument"}));
 

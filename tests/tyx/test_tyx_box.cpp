@@ -45,8 +45,10 @@ class TDmxCapture : public ITyxDmxSender {
                      QByteArray(reinterpret_cast<const char*>(Levels.data()), static_cast<int>(Levels.size()))});
     return true;
   }
+  bool DmxOutputEnabled() const override { return Enabled; }
   std::vector<TDmxSend> Sends;
   bool Open = true;
+  bool Enabled = true;  // the pool's "Output Enabled"
 };
 
 // A port record written byte by byte, independent of the record's own code.
@@ -746,6 +748,48 @@ TEST_F(TyxBoxTest, DmxToWanUnchangedGoesAgainOnlyAfterFourSeconds) {
   fClock.AdvanceSeconds(0.04);
   box->SendDmxToWan();
   EXPECT_EQ(dmx.Sends.size(), 2u) << "the refresh restarts the four seconds";
+}
+
+TEST_F(TyxBoxTest, AWanBoxsInBlockSaysWhetherItsPortSendsAndWhyNot) {
+  TTyxBox* box = MakeBox(E_Tyx2_10, {TRec{}, TRec{.Protocol = tyxp_ArtNet}});
+  TDmxCapture dmx;
+  box->SetDmxSender(&dmx);
+  box->SetWanBox(true);
+  box->SetMaxMin(1, 512, 1, 512);
+  TDmxBlock* in = box->InBlocks()->Block(0);
+  fClock.AdvanceSeconds(10);
+  struct TCase {
+    const char* What;
+    bool PoolInput, Enabled, Alive;
+    const char* State;
+  };
+  for (const TCase& c : {TCase{"not in use", false, true, true, "not sending: port 1 is not a pool input"},
+                         TCase{"output off", true, false, true, "not sending: Output Enabled is off"},
+                         TCase{"silent", true, true, false, "not sending: the box is not alive"}}) {
+    SCOPED_TRACE(c.What);
+    box->SetPortUse(0, c.PoolInput ? PU_In : PU_None);
+    dmx.Enabled = c.Enabled;
+    box->SetAlive(c.Alive);
+    box->SendDmxToWan();
+    EXPECT_TRUE(dmx.Sends.empty());
+    EXPECT_EQ(box->SendState(in), QLatin1String(c.State));
+  }
+
+  // Levels that move every 40 ms leave 25 times a second; unchanged ones every four seconds.
+  box->SetAlive(true);
+  EXPECT_EQ(box->SendState(box->InBlocks()->Block(1)), "not sending: port 2 is not a pool input");
+  for (int step = 0; step < 100; ++step) {
+    in->SetLevelOffs1(1, static_cast<uint8_t>(step));
+    box->SendDmxToWan();
+    fClock.AdvanceSeconds(0.04);
+  }
+  EXPECT_EQ(dmx.Sends.size(), 100u);
+  EXPECT_EQ(box->SendState(in), "sending, 25/s");
+  for (int step = 0; step < 200; ++step) {
+    box->SendDmxToWan();
+    fClock.AdvanceSeconds(0.04);
+  }
+  EXPECT_EQ(box->SendState(in), "sending, 0.25/s");
 }
 
 TEST_F(TyxBoxTest, DmxToWanOnlyForPoolPortsInUse) {

@@ -37,6 +37,8 @@ std::optional<QString> ValidateConfig(const TBoxSimConfig& config) {
   if (config.Boxes < 1 || config.Boxes > kMaxBoxes) {
     return QStringLiteral("the number of boxes must be between 1 and %1").arg(kMaxBoxes);
   }
+  if (config.WanBoxes < 0 || config.WanBoxes > config.Boxes)
+    return QStringLiteral("the number of WAN boxes must be between 0 and the number of boxes");
   if (config.Kinds.empty()) return QStringLiteral("no box kinds given");
   const auto first = IPv4Of(config.FirstAddress);
   if (!first || !IsLoopbackIPv4(config.FirstAddress)) {

@@ -37,7 +37,15 @@ struct TBoxSimConfig {
   int DropCommandsPercent = 0;
   // Fields the boxes do not change whatever a command asks (kSimRefusableFields).
   QStringList RefusedFields;
+  // The last this many boxes stand behind a router: they send nothing to the
+  // groups (no reports, no pool inputs), answer polls by unicast, and their
+  // port 0 takes DMX from the pool (group 0, universe 1), as a WAN box the
+  // tool relays to.
+  int WanBoxes = 0;
 };
+
+// Box `index` is one of the WAN boxes.
+inline bool IsWanBox(const TBoxSimConfig& config, int index) { return index >= config.Boxes - config.WanBoxes; }
 
 // What --refuse takes: the port fields (for every port) and the box's name,
 // LEDs and web flag, named as the command-line companion names them.

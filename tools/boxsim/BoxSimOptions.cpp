@@ -113,6 +113,10 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
       {QStringLiteral("pool-interval-ms"), QStringLiteral("ms"),
        QStringLiteral("Time between two multicasts of a DMX input on the pool (default %1).")
            .arg(config.PoolIntervalMs)},
+      {QStringLiteral("wan-boxes"), QStringLiteral("N"),
+       QStringLiteral("The last N boxes stand behind a router: they send nothing to the groups, answer polls by "
+                      "unicast, and their port 0 takes DMX from the pool (group 0, universe 1); enter their "
+                      "addresses as WAN boxes (default 0).")},
       {QStringLiteral("drop-commands"), QStringLiteral("percent"),
        QStringLiteral("Share of the received commands (polls aside) the boxes drop unseen, from 0 to 100 percent "
                       "(default 0); which ones follows --seed.")},
@@ -152,7 +156,8 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   }
 
   long long boxes = config.Boxes, interval = config.IntervalMs, restart = config.RestartMs, seed = config.Seed,
-            duration = 0, poolInterval = config.PoolIntervalMs, drop = config.DropCommandsPercent;
+            duration = 0, poolInterval = config.PoolIntervalMs, drop = config.DropCommandsPercent,
+            wan = config.WanBoxes;
   QString& error = options.Error;
   if (!ReadInt(given, QStringLiteral("boxes"), 1, kMaxBoxes, boxes, error) ||
       !ReadInt(given, QStringLiteral("interval-ms"), 10, 3'600'000, interval, error) ||
@@ -160,7 +165,8 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
       !ReadInt(given, QStringLiteral("seed"), 0, std::numeric_limits<uint32_t>::max(), seed, error) ||
       !ReadInt(given, QStringLiteral("duration-s"), 0, 86'400 * 365, duration, error) ||
       !ReadInt(given, QStringLiteral("pool-interval-ms"), 10, 3'600'000, poolInterval, error) ||
-      !ReadInt(given, QStringLiteral("drop-commands"), 0, 100, drop, error)) {
+      !ReadInt(given, QStringLiteral("drop-commands"), 0, 100, drop, error) ||
+      !ReadInt(given, QStringLiteral("wan-boxes"), 0, kMaxBoxes, wan, error)) {
     return options;
   }
   config.Boxes = static_cast<int>(boxes);
@@ -171,6 +177,7 @@ TBoxSimOptions ParseBoxSimOptions(const QStringList& arguments) {
   config.PoolIntervalMs = static_cast<int>(poolInterval);
   config.PoolInputs = given.contains(QStringLiteral("pool-inputs"));
   config.DropCommandsPercent = static_cast<int>(drop);
+  config.WanBoxes = static_cast<int>(wan);
   // values() gives the last given first.
   const QStringList refused = given.values(QStringLiteral("refuse"));
   for (auto field = refused.rbegin(); field != refused.rend(); ++field)

@@ -59,7 +59,13 @@ bool TBoxSimulator::Start() {
     node.Box =
         std::make_unique<TSimBox>(MakeSimBox(BoxKind(fConfig, i), i, BoxAddress(fConfig, i).toIPv4Address(), boxRng));
     node.Box->RefusedFields = fConfig.RefusedFields;
-    if (fConfig.PoolInputs && !node.Box->Ports.empty()) {
+    if (IsWanBox(fConfig, i) && !node.Box->Ports.empty()) {
+      TOnePortSetup& port = node.Box->Ports[0];
+      port.Direction = P_Dmx_Out;
+      port.EProtocol = tyxp_VelaPool;
+      port.SubNet = 0;
+      port.Universe = 0;
+    } else if (fConfig.PoolInputs && !node.Box->Ports.empty()) {
       TOnePortSetup& port = node.Box->Ports[0];
       port.Direction = P_Dmx_In;
       port.EProtocol = tyxp_VelaPool;
@@ -196,15 +202,16 @@ void TBoxSimulator::LogBoxes() {
                      .arg(box.Label(i), box.Name, Endpoint(fAnnounceGroup, fConfig.AnnouncePort)));
       continue;
     }
-    QString text = QStringLiteral("%1 name \"%2\" firmware %3%4")
+    QString text = QStringLiteral("%1 name \"%2\" firmware %3%4%5")
                        .arg(box.Label(i), box.Name, FirmVersionText(box.Version),
-                            box.NeedReboot ? QStringLiteral(" needs reboot") : QString());
+                            box.NeedReboot ? QStringLiteral(" needs reboot") : QString(),
+                            IsWanBox(fConfig, i) ? QStringLiteral(" (WAN box: heard only when polled)") : QString());
     for (size_t p = 0; p < box.Ports.size(); ++p) {
       text += QStringLiteral("; port %1 %2").arg(p).arg(DescribePortSetup(box.Ports[p]));
     }
     fLog.Write(text);
     for (int p = 0; p < static_cast<int>(box.Ports.size()); ++p) {
-      if (!box.PoolInputPort(p)) continue;
+      if (IsWanBox(fConfig, i) || !box.PoolInputPort(p)) continue;
       const TOnePortSetup& setup = box.Ports[static_cast<size_t>(p)];
       fLog.Write(QStringLiteral("%1 port %2 multicasts its DMX input (group %3, universe %4) to %5 every %6 ms as "
                                 "type %7")
@@ -299,7 +306,7 @@ void TBoxSimulator::ReadPoolSocket(int index) {
 void TBoxSimulator::SendPoolInputs() {
   for (int i = 0; i < BoxCount(); ++i) {
     TSimBox& box = *fNodes[static_cast<size_t>(i)].Box;
-    if (box.Restarting() || box.Uninitialised()) continue;
+    if (box.Restarting() || box.Uninitialised() || IsWanBox(fConfig, i)) continue;
     bool any = false;
     for (int p = 0; p < static_cast<int>(box.Ports.size()); ++p) {
       if (!box.PoolInputPort(p)) continue;
@@ -376,7 +383,8 @@ void TBoxSimulator::LogCommand(int index, const QNetworkDatagram& datagram, bool
 
 void TBoxSimulator::SendPeriodic(int index) {
   TSimBox& box = *fNodes[static_cast<size_t>(index)].Box;
-  if (box.Restarting()) return;
+  // A box behind a router is heard only when polled.
+  if (box.Restarting() || IsWanBox(fConfig, index)) return;
   if (box.Uninitialised()) {
     SendFromBox(index, box.Announcement(), fAnnounceGroup, fConfig.AnnouncePort);
   } else {
