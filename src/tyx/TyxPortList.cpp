@@ -40,7 +40,7 @@ constexpr TPortColumn kColumns[] = {
     {"Address", FK_Special, TPR_Address, false, 110},
     {"Timeout", FK_Byte, TYF_PortTimeout, true, 60},
     {"Size", FK_Word, TYF_PortSize, true, 50},
-    {"Data", FK_Special, TPR_Data, false, 90},
+    {"Data", FK_Special, TPR_Data, false, 115},  // "not monitored" whole
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 

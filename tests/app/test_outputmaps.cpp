@@ -26,12 +26,18 @@ int OpenOutputMaps() {
   return open;
 }
 
-}  // namespace
-
-TEST(OutputMaps, OpenFromTheObjectMenusAndCloseWithTheMainWindow) {
+// A device "Desk" with an out area of two blocks.
+TSOwned<TDmxAdapter> DeskWithTwoOutBlocks() {
   TSOwned<TDmxAdapter> device(SNew<TDmxAdapter>());
   device->SetName(QStringLiteral("Desk"));
   device->EnsureOutArea(2, false);
+  return device;
+}
+
+}  // namespace
+
+TEST(OutputMaps, OpenFromTheObjectMenusAndCloseWithTheMainWindow) {
+  TSOwned<TDmxAdapter> device = DeskWithTwoOutBlocks();
   {
     TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
     form.show();
@@ -54,9 +60,7 @@ TEST(OutputMaps, OpenFromTheObjectMenusAndCloseWithTheMainWindow) {
 // Escape closes an output map as it closes a tool window, whichever of its
 // controls has the keyboard.
 TEST(OutputMaps, EscapeClosesAnOutputMap) {
-  TSOwned<TDmxAdapter> device(SNew<TDmxAdapter>());
-  device->SetName(QStringLiteral("Desk"));
-  device->EnsureOutArea(2, false);
+  TSOwned<TDmxAdapter> device = DeskWithTwoOutBlocks();
   TBasicVelaAppForm1 form(vela::testing::LoopbackOptions());
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
