@@ -192,10 +192,12 @@ TTyxPortFrame::TTyxPortFrame(QWidget* Parent) : QFrame(Parent) {
   // Until a port is shown only the mode list is there.
   DMXOut1->hide();
   DMXIn1->hide();
+  FitHeight();
 }
 
 void TTyxPortFrame::FixSize() {
-  // Measure with each group alone, with everything inside them shown.
+  // The width fits every mode, so that the frames of a box form one column:
+  // measured with each group alone, with everything inside them shown.
   QSize size;
   for (QGroupBox* shown : {DMXOut1, DMXIn1}) {
     DMXOut1->setVisible(shown == DMXOut1);
@@ -203,7 +205,18 @@ void TTyxPortFrame::FixSize() {
     for (QLayout* l : {GroupBox1->layout(), DMXOut1->layout(), DMXIn1->layout(), layout()}) l->invalidate();
     size = size.expandedTo(sizeHint());
   }
-  setFixedSize(size);
+  fTallest = size.height();
+  setFixedWidth(size.width());
+}
+
+void TTyxPortFrame::FitHeight() {
+  // As tall as what the port's mode shows: a MIDI port's frame is its mode list.
+  // Every layout and every group down to the innermost row forgets what it
+  // measured before (the layouts keep their items' sizes until told).
+  for (QWidget* part : findChildren<QWidget*>()) part->updateGeometry();
+  for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+  layout()->invalidate();
+  setFixedHeight(sizeHint().height());
 }
 
 void TTyxPortFrame::SetMyBox(TTyxBox* Box) {
@@ -348,6 +361,7 @@ void TTyxPortFrame::UpDateData() {
   } catch (...) {
     // A box that fails to answer leaves the rest of this pass undone.
   }
+  FitHeight();
 }
 
 // ---------------------------------------------------------------------------

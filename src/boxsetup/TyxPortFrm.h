@@ -40,8 +40,11 @@ class TTyxPortFrame : public QFrame {
   // The port index, from 0; setting it captions the frame and shows the port.
   uint8_t Port() const { return fPort; }
   void SetPort(uint8_t Port);
-  // Shows every control from the port's confirmed setup.
+  // Shows every control from the port's confirmed setup; the frame's height
+  // follows what its mode shows.
   void UpDateData();
+  // The height of the frame with its tallest mode shown.
+  int TallestHeight() const { return fTallest; }
   // The distribute-mode dialog for the pool output; its result goes to the box.
   void EditUnicast();
   // 1 while the subnet-like number is shown counted from one (Compulite's
@@ -100,13 +103,15 @@ class TTyxPortFrame : public QFrame {
   // The tool tip of a universe panel: for Art-Net the number as sent and its Port-Address.
   void ShowUniverseTip(QWidget* Panel, int Protocol);
   // Both the output and the input group share one place: the frame is as
-  // tall as the taller of them needs.
+  // wide as the wider of them needs.
   void FixSize();
+  void FitHeight();
 
   TTyxBox* fMyBox = nullptr;
   uint8_t fPort = 0;
   int fInternalUpdating = 0;
   uint8_t fSubInc = 0;
+  int fTallest = 0;
   QString fUnicastText;
 };
 

@@ -1,6 +1,7 @@
 #include "boxsetup/TyxSetup.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -125,6 +126,7 @@ TTyxFrame::TTyxFrame(QWidget* Parent) : QFrame(Parent) {
   TyxPortFrame1 = new TTyxPortFrame(fPorts);
   TyxPortFrame1->setObjectName(QStringLiteral("TyxPortFrame1"));
   TyxPortFrame1->move(5, 1);
+  TyxPortFrame1->installEventFilter(this);
   ScrollBox1->setWidget(fPorts);
   outer->addWidget(ScrollBox1, 1);
 
@@ -155,16 +157,22 @@ std::vector<TTyxPortFrame*> TTyxFrame::PortFrames() const {
   for (QObject* child : fPorts->children())
     if (auto* frame = qobject_cast<TTyxPortFrame*>(child)) frames.push_back(frame);
   std::sort(frames.begin(), frames.end(),
-            [](const TTyxPortFrame* a, const TTyxPortFrame* b) { return a->y() < b->y(); });
+            [](const TTyxPortFrame* a, const TTyxPortFrame* b) { return a->Port() < b->Port(); });
   return frames;
 }
 
 QSize TTyxFrame::sizeHint() const {
+  // The header and the first ports' frames whole (up to three, at least two
+  // as tall as they can get), so that the window opens without a frame cut.
   QSize hint = QFrame::sizeHint();
-  const int shown = std::min(fMyBox ? fMyBox->NumPorts() : 1, 3);
+  const std::vector<TTyxPortFrame*> frames = PortFrames();
+  const size_t shown = std::min<size_t>(frames.size(), 3);
+  int portsHeight = 0;
+  for (size_t i = 0; i < shown; ++i) portsHeight += frames[i]->height();
+  const int tallestTwo = std::min<int>(int(frames.size()), 2) * TyxPortFrame1->TallestHeight();
   const QMargins margins = layout()->contentsMargins();
   hint.setHeight(margins.top() + Panel1->sizeHint().height() + layout()->spacing() + 2 * ScrollBox1->frameWidth() +
-                 2 * TyxPortFrame1->y() + shown * TyxPortFrame1->height() + margins.bottom());
+                 2 * TyxPortFrame1->y() + std::max(portsHeight, tallestTwo) + margins.bottom());
   return hint;
 }
 
@@ -192,17 +200,31 @@ void TTyxFrame::BuildPortFrames() {
     auto* frame = new TTyxPortFrame(fPorts);
     frame->SetMyBox(fMyBox);
     frame->SetPort(static_cast<uint8_t>(i));
-    frame->move(TyxPortFrame1->x(), TyxPortFrame1->y() + i * TyxPortFrame1->height());
     frame->setObjectName(QStringLiteral("PF") + QString::number(i));
+    frame->installEventFilter(this);
     frame->show();
   }
-  const int rows = std::max(ports, 1);
-  fPorts->resize(TyxPortFrame1->x() * 2 + TyxPortFrame1->width(),
-                 TyxPortFrame1->y() * 2 + rows * TyxPortFrame1->height());
+  StackPortFrames();
   ScrollBox1->setMinimumWidth(fPorts->width() + ScrollBox1->verticalScrollBar()->sizeHint().width() +
                               2 * ScrollBox1->frameWidth());
-  // At least one port frame in sight.
-  ScrollBox1->setMinimumHeight(TyxPortFrame1->height() + 2 * ScrollBox1->frameWidth() + 2);
+  // At least one port frame in sight, whatever its mode.
+  ScrollBox1->setMinimumHeight(TyxPortFrame1->TallestHeight() + 2 * ScrollBox1->frameWidth() + 2);
+}
+
+void TTyxFrame::StackPortFrames() {
+  // One below the other in port order, each as tall as its mode needs.
+  int y = TyxPortFrame1->y();
+  for (TTyxPortFrame* frame : PortFrames()) {
+    frame->move(TyxPortFrame1->x(), y);
+    y += frame->height();
+  }
+  fPorts->resize(TyxPortFrame1->x() * 2 + TyxPortFrame1->width(), y + TyxPortFrame1->y());
+}
+
+bool TTyxFrame::eventFilter(QObject* Watched, QEvent* Event) {
+  // A port frame whose mode changed its height moves the frames below it.
+  if (Event->type() == QEvent::Resize && qobject_cast<TTyxPortFrame*>(Watched)) StackPortFrames();
+  return QFrame::eventFilter(Watched, Event);
 }
 
 void TTyxFrame::UpdateFromBox() {
@@ -230,6 +252,7 @@ void TTyxFrame::UpdateFromBox() {
     ShowState();
   }
   for (TTyxPortFrame* frame : PortFrames()) frame->UpDateData();
+  StackPortFrames();
 }
 
 void TTyxFrame::ShowState() {

@@ -43,7 +43,8 @@ class TTyxFrame : public QFrame {
   void UpdateFromBox();
   // The port frames in port order (TyxPortFrame1, PF1, PF2, ...).
   std::vector<TTyxPortFrame*> PortFrames() const;
-  // Wide enough for a port frame, tall enough for up to three of them.
+  // Wide enough for a port frame, tall enough for the header and at least
+  // two whole port frames.
   QSize sizeHint() const override;
 
   // Told once the bound box is being deleted, after the frame let go of it;
@@ -84,6 +85,9 @@ class TTyxFrame : public QFrame {
   void ShowState();
   // Places one port frame per port of the bound box in the scroll area.
   void BuildPortFrames();
+  // Puts the port frames one below the other and sizes the scroll area's content.
+  void StackPortFrames();
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   TTyxBox* fMyBox = nullptr;
   int fInternalUpdating = 0;

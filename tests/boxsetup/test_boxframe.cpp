@@ -72,9 +72,42 @@ TEST_F(BoxFrameTest, EveryPortGetsAFrameStackedInTheScrollArea) {
       EXPECT_TRUE(f.ScrollBox1->widget()->isAncestorOf(ports[size_t(i)]));
       if (i == 0) continue;
       EXPECT_EQ(ports[size_t(i)]->objectName(), QStringLiteral("PF%1").arg(i));
-      EXPECT_EQ(ports[size_t(i)]->pos(), QPoint(5, 1 + i * f.TyxPortFrame1->height()));
+      EXPECT_EQ(ports[size_t(i)]->pos(), ports[size_t(i) - 1]->geometry().bottomLeft() + QPoint(0, 1));
     }
   }
+}
+
+TEST_F(BoxFrameTest, PortFramesAreAsTallAsTheirModeAndTheWindowOpensWithTwoWholeFrames) {
+  TTyxBox* box = MakeBox(E_Tyx8_10, {PortRecord(P_MidiOut, tyxp_ArtNet), PortRecord(P_Dmx_Out, tyxp_ArtNet, 10, 16),
+                                     PortRecord(P_Dmx_In, tyxp_VelaPool, 4, 1)});
+  TTyxFrame& f = Show(box);
+  const std::vector<TTyxPortFrame*> ports = f.PortFrames();
+  ASSERT_EQ(ports.size(), 8u);
+  // The MIDI port's frame ends just below its mode list: no empty area.
+  const TTyxPortFrame* midi = ports[0];
+  const int modeBottom = midi->PM1->mapTo(midi, QPoint(0, midi->PM1->height())).y();
+  EXPECT_LT(midi->height() - modeBottom, 16);
+  EXPECT_LT(midi->height(), ports[1]->height());
+
+  // The operator turns the MIDI port into a DMX output; once the box confirms,
+  // the frame grows and the frames below it move down with it.
+  const int below = ports[1]->y();
+  ASSERT_TRUE(ChooseItem(midi->PM1, QStringLiteral("DMX Out")));
+  Report(box, {PortRecord(P_Dmx_Out, tyxp_ArtNet), PortRecord(P_Dmx_Out, tyxp_ArtNet, 10, 16),
+               PortRecord(P_Dmx_In, tyxp_VelaPool, 4, 1)});
+  f.UpdateFromBox();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(midi->height(), ports[1]->height());
+  EXPECT_GT(ports[1]->y(), below);
+  for (size_t i = 1; i < ports.size(); ++i) EXPECT_EQ(ports[i]->y(), ports[i - 1]->y() + ports[i - 1]->height());
+
+  // At its own size the window shows the whole header and two whole port
+  // frames, however tall their modes make them.
+  f.resize(f.sizeHint());
+  QCoreApplication::processEvents();
+  const QWidget* viewport = f.ScrollBox1->viewport();
+  EXPECT_GE(f.ScrollBox1->y(), f.Panel1->geometry().bottom());
+  EXPECT_GE(viewport->height(), ports[1]->y() + ports[1]->height());
 }
 
 TEST_F(BoxFrameTest, ShowsTheBoxsValues) {
