@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "app/WindowAccessible.h"
 #include "browser/Browser.h"
 #include "browser/BrowserToolbar.h"
 #include "browser/BrowserView.h"
@@ -33,6 +34,7 @@ constexpr uint32_t kWindowNotice = 33879;
 }  // namespace
 
 TGeneralBrowser::TGeneralBrowser(QWidget* parent) : QWidget(parent, Qt::Window) {
+  InstallWindowAccessibility();
   setObjectName(QStringLiteral("GeneralBrowser"));
   setAttribute(Qt::WA_DeleteOnClose, true);
   resize(712, 630);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/WindowAccessible.h"
 #include "browser/PropertiesFrame.h"
 
 namespace vela {
@@ -30,6 +31,7 @@ QPointer<QMainWindow>& TNoNameWindow::DockSite() {
 }
 
 TNoNameWindow::TNoNameWindow(QWidget* AOwner) : QWidget(nullptr, Qt::Window) {
+  InstallWindowAccessibility();
   setObjectName(QStringLiteral("NoNameWindow"));
   resize(528, 345);
   setAttribute(Qt::WA_DeleteOnClose, true);

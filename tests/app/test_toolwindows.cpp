@@ -3,6 +3,7 @@
 // fade-in, docking and the close command.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -238,6 +239,12 @@ TEST_F(ToolWindowTest, ObjectExplorerFromTheViewMenuByMouse) {
   ASSERT_NE(explorer->CurrentPropsFrame(), nullptr);
   EXPECT_EQ(explorer->CurrentPropsFrame()->ClassName(), "TallPropsFrm");
   EXPECT_EQ(form->ToolWindows()->Find(QStringLiteral("ObjectExplorer")), explorer);
+  // A screen reader announces it as a window, by its title.
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(explorer);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::Window);
+  EXPECT_EQ(face->text(QAccessible::Name), explorer->windowTitle());
+  EXPECT_FALSE(explorer->windowTitle().isEmpty());
 }
 
 TEST_F(ToolWindowTest, TheExplorerEditsAnEthernetOutputWrapperInItsTwoLists) {
@@ -420,6 +427,29 @@ TEST(NoNameWindow, ActivationSendsItsControlsNoticeOneAndDockedAlsoFifteen) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&site));
   EXPECT_EQ(recorder->Notices, (std::vector<intptr_t>{1, 15}));
   delete other;
+  delete window;
+  TNoNameWindow::DockSite() = nullptr;
+}
+
+TEST(NoNameWindow, AScreenReaderIsToldAWindowWithItsTitleWhileItFloats) {
+  QMainWindow site;
+  site.resize(600, 400);
+  TNoNameWindow::DockSite() = &site;
+  auto* window = new TNoNameWindow;
+  window->SetContent(new QLabel(QStringLiteral("levels")));
+  window->setWindowTitle(QStringLiteral("DMX Monitor"));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::Window);
+  EXPECT_EQ(face->text(QAccessible::Name), "DMX Monitor");
+
+  // Docked it is a part of the main window, no window of its own.
+  site.show();
+  window->SysCommand(SC_Dockable);
+  ASSERT_FALSE(window->Floating());
+  EXPECT_NE(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
   delete window;
   TNoNameWindow::DockSite() = nullptr;
 }

@@ -25,6 +25,7 @@
 #include "browser/PropertiesFrame.h"
 #include "browser/VelaControls.h"
 #include "browser/VelaEdit.h"
+#include "common/AccessibleNames.h"
 #include "common/QtPrinters.h"
 #include "common/WidgetInput.h"
 #include "framework/SConstants.h"
@@ -108,6 +109,16 @@ TEST_F(BoxFrameTest, PortFramesAreAsTallAsTheirModeAndTheWindowOpensWithTwoWhole
   const QWidget* viewport = f.ScrollBox1->viewport();
   EXPECT_GE(f.ScrollBox1->y(), f.Panel1->geometry().bottom());
   EXPECT_GE(viewport->height(), ports[1]->y() + ports[1]->height());
+}
+
+TEST_F(BoxFrameTest, EveryControlHasAnAccessibleName) {
+  // Every mode and every protocol's numbers shown somewhere: an output, a pool
+  // input with its distribution, a MIDI port.
+  TTyxBox* box =
+      MakeBox(E_Tyx8_10, {PortRecord(P_Dmx_Out, tyxp_ArtNet, 2, 5), PortRecord(P_Dmx_In, tyxp_VelaPool, 4, 1),
+                          PortRecord(P_MidiOut, tyxp_ArtNet), PortRecord(P_Dmx_Out, tyxp_VelaPool, 1, 3)});
+  TTyxFrame& f = Show(box);
+  EXPECT_EQ(ControlsWithoutAccessibleName(&f), QStringList());
 }
 
 TEST_F(BoxFrameTest, ShowsTheBoxsValues) {

@@ -15,6 +15,7 @@
 
 #include "DialogTestSupport.h"
 #include "boxsetup/TYXBoxesFrm.h"
+#include "common/AccessibleNames.h"
 #include "devices/DeviceTypes.h"
 #include "framework/FrameworkHooks.h"
 #include "framework/ViewList.h"
@@ -94,6 +95,10 @@ TEST_F(WanBoxesFrame, AManagerWithoutWanBoxesShowsTheHeaderOnly) {
   EXPECT_EQ(frame->Label1->text(), "Predefined Boxes");
   EXPECT_EQ((QStringList{frame->Button1->text(), frame->Button2->text(), frame->Button3->text()}),
             (QStringList{"Delete", "Update", "Add"}));
+}
+
+TEST_F(WanBoxesFrame, EveryControlHasAnAccessibleName) {
+  EXPECT_EQ(test::ControlsWithoutAccessibleName(frame.get()), QStringList());
 }
 
 TEST_F(WanBoxesFrame, AddWritesTheFileInItsIniFormAndADuplicateIsRefused) {
