@@ -588,6 +588,7 @@ void TChannelview::resizeEvent(QResizeEvent* Event) {
 
 void TChannelview::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
+  SetGraphSize();  // its screen may have another device pixel ratio than when it was made
   Updateall();
 }
 

@@ -180,7 +180,7 @@ class TChannelview : public QWidget, public TLayoutView, public TViewReceiver {
   void DrawChannelCell(TVChannel& Cell) override;
   void DrawChannelLevel(TVChannel& Cell) override;
   QFont GraphicFont() const override { return font(); }
-  // Resizes the bitmap to the control.
+  // Resizes the bitmap to the control and to its screen's device pixel ratio.
   void SetGraphSize();
 
   // ---- scrolling
@@ -252,6 +252,8 @@ class TChannelview : public QWidget, public TLayoutView, public TViewReceiver {
   void showEvent(QShowEvent* Event) override;
   // Called before the cells are drawn (empty here).
   virtual void BeforeDrawCells() {}
+  // Device pixels per logical pixel of the bitmap: the screen's.
+  virtual qreal BitmapPixelRatio() const { return devicePixelRatioF(); }
 
   // Selection news for collection C (Focused: C announced itself focused).
   void SelectionChanged(TActiveColl* C, bool Focused);

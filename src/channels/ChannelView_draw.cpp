@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <cstring>
 
@@ -22,10 +23,19 @@ constexpr QImage::Format kBitmapFormat = QImage::Format_ARGB32_Premultiplied;
 // The colour of a growing bar.
 const QColor kBarColor(255, 255, 0);
 
-// Fills R (clipped to Clip) with one colour, straight into the pixels.
+// The pixels of Image that the logical rectangle R covers: on a screen of
+// device pixel ratio 2 a cell's pixel is two by two pixels of the bitmap.
+QRect DevicePixels(const QImage& Image, const QRect& R) {
+  const qreal ratio = Image.devicePixelRatio();
+  if (ratio == 1.0) return R;
+  const int left = qFloor(R.left() * ratio);
+  const int top = qFloor(R.top() * ratio);
+  return QRect(QPoint(left, top), QPoint(qCeil((R.right() + 1) * ratio) - 1, qCeil((R.bottom() + 1) * ratio) - 1));
+}
+
+// Fills R (clipped to Clip; both logical) with one colour, straight into the pixels.
 void FillFast(QImage& Image, QRect R, const QRect& Clip, QRgb Colour) {
-  R &= Clip;
-  R &= Image.rect();
+  R = DevicePixels(Image, R & Clip) & Image.rect();
   if (R.isEmpty()) return;
   const QRgb pixel = qPremultiply(Colour);
   for (int y = R.top(); y <= R.bottom(); ++y) {
@@ -34,16 +44,25 @@ void FillFast(QImage& Image, QRect R, const QRect& Clip, QRgb Colour) {
   }
 }
 
-// Copies Source to (X, Y) of Target, clipped to Clip; both have the same format.
+// Copies Source to the logical point (X, Y) of Target, clipped to the
+// logical Clip; both have the same format and device pixel ratio.
 void CopyFast(QImage& Target, int X, int Y, const QImage& Source, const QRect& Clip) {
-  QRect r = QRect(X, Y, Source.width(), Source.height()) & Clip & Target.rect();
+  const QPoint at = DevicePixels(Target, QRect(X, Y, 1, 1)).topLeft();
+  const QRect r = QRect(at, Source.size()) & DevicePixels(Target, Clip) & Target.rect();
   if (r.isEmpty()) return;
-  const int sx = r.left() - X;
-  const int sy = r.top() - Y;
+  const int sx = r.left() - at.x();
+  const int sy = r.top() - at.y();
   const size_t bytes = static_cast<size_t>(r.width()) * 4;
   for (int row = 0; row < r.height(); ++row)
     std::memcpy(Target.scanLine(r.top() + row) + static_cast<size_t>(r.left()) * 4,
                 Source.constScanLine(sy + row) + static_cast<size_t>(sx) * 4, bytes);
+}
+
+// A bitmap of Size logical pixels for a screen of Ratio device pixels each.
+QImage NewBitmap(QSize Size, qreal Ratio) {
+  QImage image(qCeil(Size.width() * Ratio), qCeil(Size.height() * Ratio), kBitmapFormat);
+  image.setDevicePixelRatio(Ratio);
+  return image;
 }
 }  // namespace
 
@@ -58,12 +77,16 @@ QString ChannelLevelText(uint8_t Level, TChanFormat Format) {
 }
 
 void TChannelview::SetGraphSize() {
-  if (GrafBmp.size() == size()) return;
+  // As many pixels as the screen shows, so that texts stay sharp at any
+  // device pixel ratio; everything draws in logical pixels.
+  const qreal ratio = BitmapPixelRatio();
+  if (GrafBmp.devicePixelRatio() == ratio && GrafBmp.deviceIndependentSize() == QSizeF(size())) return;
   if (size().isEmpty()) {
     GrafBmp = QImage();
     return;
   }
-  GrafBmp = QImage(size(), kBitmapFormat);
+  if (GrafBmp.devicePixelRatio() != ratio) ForgetLevelStrips();
+  GrafBmp = NewBitmap(size(), ratio);
   GrafBmp.fill(fChBackColor);
 }
 
@@ -149,7 +172,7 @@ const QImage& TChannelview::LevelStrip(uint8_t Level, const QColor& LevelColor) 
   const TTextMetrics& metrics = Metrics();
   const int w = std::max(1, FChanSize.width());
   const int th = std::max(1, metrics.Height);
-  strip = QImage(w, th, kBitmapFormat);
+  strip = NewBitmap(QSize(w, th), GrafBmp.devicePixelRatio());
   strip.fill(fChBackColor);
   QPainter p(&strip);
   // The level box: as wide as "100", one line high, centred.
@@ -171,8 +194,9 @@ void TChannelview::DrawChannelLevel(TVChannel& Cell) {
   // and below on their last column and row: a level alone leaves those.
   const QRect clip = ClipRect() & (fChanSpacing > 0 ? cell : cell.adjusted(0, 0, -1, -1));
   const QImage& strip = LevelStrip(Cell.Level(), GetLevelColor(Cell));
-  const int stripTop = cell.bottom() + 1 - strip.height();
-  if (strip.width() == cell.width()) {
+  const QSize stripSize = strip.deviceIndependentSize().toSize();
+  const int stripTop = cell.bottom() + 1 - stripSize.height();
+  if (stripSize.width() == cell.width()) {
     CopyFast(GrafBmp, cell.left(), stripTop, strip, clip);
   } else {
     QPainter p(&GrafBmp);
@@ -210,7 +234,7 @@ void TChannelview::paintEvent(QPaintEvent* Event) {
   }
   // One block transfer of the bitmap, for the part that needs it.
   p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(Event->rect(), GrafBmp, Event->rect());
+  p.drawImage(Event->rect(), GrafBmp, DevicePixels(GrafBmp, Event->rect()));
 }
 
 }  // namespace vela

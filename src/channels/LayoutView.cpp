@@ -20,7 +20,8 @@ QFont TLayoutView::GraphicFont() const { return QFont(); }
 QRect TLayoutView::DefaultClipRect() {
   const QImage* bitmap = Bitmap();
   if (!bitmap || bitmap->isNull()) return QRect();
-  return QRect(1, 1, bitmap->width() - 3, bitmap->height() - 3);
+  const QSize size = bitmap->deviceIndependentSize().toSize();
+  return QRect(1, 1, size.width() - 3, size.height() - 3);
 }
 
 QRect TLayoutView::ClipRect() { return fNarrowClip ? *fNarrowClip : DefaultClipRect(); }

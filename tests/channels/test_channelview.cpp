@@ -169,6 +169,81 @@ TEST_F(ChannelViewTest, BarsGrowAndShrinkWithTheLevel) {
   EXPECT_EQ(Screen(view).pixel(low) & 0xFFFFFF, 0u);
 }
 
+// A view on a screen of device pixel ratio 2.
+class TSharpChannelview : public TChannelview {
+ public:
+  using TChannelview::TChannelview;
+
+ protected:
+  qreal BitmapPixelRatio() const override { return 2.0; }
+};
+
+// The pixels of Image's rectangle R whose colour is not Background, as a bounding rectangle.
+QRect InkBounds(const QImage& Image, const QRect& R, QRgb Background) {
+  QRect ink;
+  for (int y = R.top(); y <= R.bottom(); ++y)
+    for (int x = R.left(); x <= R.right(); ++x)
+      if ((Image.pixel(x, y) & 0xFFFFFF) != (Background & 0xFFFFFF)) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+TEST_F(ChannelViewTest, OnAScreenOfPixelRatioTwoTheBitmapHasEveryDevicePixelAndTheSameLayout) {
+  Channels(16, 40);
+  view->SetShowGraph(true);
+  auto* sharp = new TSharpChannelview(nullptr, host.get(), QRect(0, 0, 300, 300), nullptr, vbar, hbar, 0);
+  sharp->SetField(levels);
+  sharp->SetMaxChan(16);
+  sharp->SetChansize(view->Chansize());
+  sharp->SetShowGraph(true);
+  sharp->show();
+  levels[1] = 255;  // channel 2: a full bar
+  levels[4] = 128;  // channel 5: half a bar
+  view->PaintLevels();
+  sharp->PaintLevels();
+  const QImage& one = view->GrafBitmap();
+  const QImage& two = sharp->GrafBitmap();
+  ASSERT_EQ(two.size(), one.size() * 2);
+  EXPECT_EQ(two.devicePixelRatio(), 2.0);
+
+  // The bars, filled straight into the pixels: every yellow pixel between
+  // the name band and the level box of the plain bitmap is two by two yellow
+  // pixels of the sharp one, and no more.
+  const int th = QFontMetrics(view->font()).height();
+  for (uint16_t channel : {2, 5}) {
+    SCOPED_TRACE(channel);
+    const QRect cell = CellRect(*view, channel);
+    const QRect bars(cell.left(), cell.top() + th, cell.width(), cell.height() - 2 * th);
+    int yellowOne = 0;
+    int yellowTwo = 0;
+    for (int y = 2 * bars.top(); y <= 2 * bars.bottom() + 1; ++y)
+      for (int x = 2 * bars.left(); x <= 2 * bars.right() + 1; ++x)
+        yellowTwo += (two.pixel(x, y) & 0xFFFFFF) == 0xFFFF00u;
+    for (int y = bars.top(); y <= bars.bottom(); ++y)
+      for (int x = bars.left(); x <= bars.right(); ++x) {
+        if ((one.pixel(x, y) & 0xFFFFFF) != 0xFFFF00u) continue;
+        ++yellowOne;
+        for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+          ASSERT_EQ(two.pixel(2 * x + d.x(), 2 * y + d.y()) & 0xFFFFFF, 0xFFFF00u) << x << "," << y;
+      }
+    EXPECT_GT(yellowOne, 0);
+    EXPECT_EQ(yellowTwo, 4 * yellowOne);
+  }
+
+  // The level parts, copied from the level strips, sit where they sit on a
+  // plain screen.
+  for (uint16_t channel : {2, 5}) {
+    SCOPED_TRACE(channel);
+    const QRect cell = CellRect(*view, channel);
+    const QRect levelPart(cell.left(), cell.bottom() + 1 - th, cell.width(), th);
+    const QRect plain = InkBounds(one, levelPart, view->ChBackColor().rgb());
+    const QRect doubled =
+        InkBounds(two, QRect(levelPart.topLeft() * 2, levelPart.size() * 2), view->ChBackColor().rgb());
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_EQ(doubled, QRect(plain.topLeft() * 2, plain.size() * 2));
+  }
+  delete sharp;
+}
+
 TEST_F(ChannelViewTest, ClicksSelectToggleAndExtend) {
   Channels(24);
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(3));

@@ -3,8 +3,8 @@
 // operator can reach with Tab that it would announce without a name.
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QAccessible>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QStringList>
 #include <QWidget>
