@@ -13,6 +13,7 @@
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
+#include "devices/UniverseList.h"
 #include "platform/AppSettings.h"
 #include "tyx/TyxBoxes.h"
 #include "tyx/TyxPortList.h"
@@ -24,7 +25,8 @@ namespace {
 // The browsers' settings groups.
 const QString kBoxListKey = QStringLiteral("BoxList");
 const QString kPortListKey = QStringLiteral("PortList");
-// Which list the window shows: "Boxes" or "Ports".
+const QString kUniverseListKey = QStringLiteral("UniverseList");
+// Which list the window shows: "Boxes", "Ports" or "Universes".
 const QString kListViewKey = QStringLiteral("MainWindow/View");
 
 void SetUpListBrowser(TVelaBrowser* Browser, const QString& SettingsKey) {
@@ -53,6 +55,17 @@ void TBoxListFeature::Start(TTyxBoxes& Boxes) {
   window.PortsBrowser1->SetDeleteInsertDisabled(true);
   window.PortsBrowser1->SetRootObject(fPortList);
   SetUpListBrowser(window.PortsBrowser1, kPortListKey);
+
+  window.UniversesBrowser1 = new TVelaBrowser(window.ListViews());
+  window.UniversesBrowser1->setObjectName(QStringLiteral("UniverseList"));
+  window.ListViews()->addWidget(window.UniversesBrowser1);
+  fUniverseList = SNew<TUniverseList>();
+  window.UniversesBrowser1->SetWithColumns(true);
+  window.UniversesBrowser1->SetAsListView(true);
+  // A universe comes and goes with the ports, the traffic and the watch list.
+  window.UniversesBrowser1->SetDeleteInsertDisabled(true);
+  window.UniversesBrowser1->SetRootObject(fUniverseList);
+  SetUpListBrowser(window.UniversesBrowser1, kUniverseListKey);
 }
 
 void TBoxListFeature::AddMenuEntries() {
@@ -64,11 +77,15 @@ void TBoxListFeature::AddMenuEntries() {
   window.ViewPorts1 = new QAction(QStringLiteral("&Ports"), fViewGroup);
   window.ViewPorts1->setToolTip(QStringLiteral("A row per port of every box"));
   window.ViewPorts1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
-  for (QAction* action : {window.ViewBoxes1, window.ViewPorts1}) action->setCheckable(true);
-  window.MenuView()->addActions({window.ViewBoxes1, window.ViewPorts1});
+  window.ViewUniverses1 = new QAction(QStringLiteral("&Universes"), fViewGroup);
+  window.ViewUniverses1->setToolTip(QStringLiteral("A row per universe the ports use, heard or watched"));
+  window.ViewUniverses1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_3));
+  for (QAction* action : {window.ViewBoxes1, window.ViewPorts1, window.ViewUniverses1}) action->setCheckable(true);
+  window.MenuView()->addActions({window.ViewBoxes1, window.ViewPorts1, window.ViewUniverses1});
   window.MenuView()->addSeparator();
   connect(window.ViewBoxes1, &QAction::triggered, this, [this] { SetListView(TListView::Boxes); });
   connect(window.ViewPorts1, &QAction::triggered, this, [this] { SetListView(TListView::Ports); });
+  connect(window.ViewUniverses1, &QAction::triggered, this, [this] { SetListView(TListView::Universes); });
 
   // Sorting from the keyboard: the shown list's columns, the sort checked.
   QMenu* sortBy = window.MenuView()->addMenu(QStringLiteral("&Sort by"));
@@ -83,7 +100,7 @@ void TBoxListFeature::AddStatusParts() {
   fSearchCount->setObjectName(QStringLiteral("SearchCount"));
   fSearchCount->setVisible(false);
   window.statusBar()->addPermanentWidget(fSearchCount);
-  for (TVelaBrowser* list : {window.VelaBrowser1, window.PortsBrowser1})
+  for (TVelaBrowser* list : {window.VelaBrowser1, window.PortsBrowser1, window.UniversesBrowser1})
     list->OnRowsShown = [this](TVelaBrowser*) { UpdateStatus(); };
 }
 
@@ -99,16 +116,42 @@ QString TBoxListFeature::SearchCountText(const TVelaBrowser& List) {
   return QStringLiteral("%1 of %2 shown").arg(List.ShownRows()).arg(List.Model()->rowCount());
 }
 
+namespace {
+
+QString ListViewName(TBoxListFeature::TListView View) {
+  switch (View) {
+    case TBoxListFeature::TListView::Ports: return QStringLiteral("Ports");
+    case TBoxListFeature::TListView::Universes: return QStringLiteral("Universes");
+    case TBoxListFeature::TListView::Boxes: break;
+  }
+  return QStringLiteral("Boxes");
+}
+
+QAction* ViewAction(TBasicVelaAppForm1& Window, TBoxListFeature::TListView View) {
+  switch (View) {
+    case TBoxListFeature::TListView::Ports: return Window.ViewPorts1;
+    case TBoxListFeature::TListView::Universes: return Window.ViewUniverses1;
+    case TBoxListFeature::TListView::Boxes: break;
+  }
+  return Window.ViewBoxes1;
+}
+
+}  // namespace
+
 void TBoxListFeature::LoadSettings() {
   TBasicVelaAppForm1& window = Window();
-  const bool ports = AppSettings().value(kListViewKey).toString() == QLatin1String("Ports");
-  window.ListViews()->setCurrentWidget(ports ? window.PortsBrowser1 : window.VelaBrowser1);
-  (ports ? window.ViewPorts1 : window.ViewBoxes1)->setChecked(true);
+  const QString name = AppSettings().value(kListViewKey).toString();
+  TListView view = TListView::Boxes;
+  for (TListView v : {TListView::Ports, TListView::Universes})
+    if (name == ListViewName(v)) view = v;
+  window.ListViews()->setCurrentWidget(BrowserOf(view));
+  ViewAction(window, view)->setChecked(true);
 }
 
 void TBoxListFeature::SaveSettings() {
   Window().VelaBrowser1->SaveWidths();
   Window().PortsBrowser1->SaveWidths();
+  Window().UniversesBrowser1->SaveWidths();
 }
 
 void TBoxListFeature::Stop() {
@@ -116,24 +159,36 @@ void TBoxListFeature::Stop() {
   Window().PortsBrowser1->SetRootObject(nullptr);
   FreeObj(fPortList);
   fPortList = nullptr;
+  Window().UniversesBrowser1->SetRootObject(nullptr);
+  FreeObj(fUniverseList);
+  fUniverseList = nullptr;
 }
 
 TBoxListFeature::TListView TBoxListFeature::ListView() const {
-  return Window().ListViews()->currentWidget() == Window().PortsBrowser1 ? TListView::Ports : TListView::Boxes;
+  const QWidget* shown = Window().ListViews()->currentWidget();
+  if (shown == Window().PortsBrowser1) return TListView::Ports;
+  if (shown == Window().UniversesBrowser1) return TListView::Universes;
+  return TListView::Boxes;
 }
 
-TVelaBrowser* TBoxListFeature::CurrentBrowser() const {
-  return ListView() == TListView::Ports ? Window().PortsBrowser1 : Window().VelaBrowser1;
+TVelaBrowser* TBoxListFeature::BrowserOf(TListView View) const {
+  switch (View) {
+    case TListView::Ports: return Window().PortsBrowser1;
+    case TListView::Universes: return Window().UniversesBrowser1;
+    case TListView::Boxes: break;
+  }
+  return Window().VelaBrowser1;
 }
+
+TVelaBrowser* TBoxListFeature::CurrentBrowser() const { return BrowserOf(ListView()); }
 
 void TBoxListFeature::SetListView(TListView View) {
   TBasicVelaAppForm1& window = Window();
-  const bool ports = View == TListView::Ports;
   const bool hadFocus = CurrentBrowser()->isAncestorOf(QApplication::focusWidget());
-  window.ListViews()->setCurrentWidget(ports ? window.PortsBrowser1 : window.VelaBrowser1);
-  (ports ? window.ViewPorts1 : window.ViewBoxes1)->setChecked(true);
+  window.ListViews()->setCurrentWidget(BrowserOf(View));
+  ViewAction(window, View)->setChecked(true);
   UpdateStatus();  // the search count is the shown list's
-  AppSettings().setValue(kListViewKey, ports ? QStringLiteral("Ports") : QStringLiteral("Boxes"));
+  AppSettings().setValue(kListViewKey, ListViewName(View));
   if (hadFocus || !QApplication::focusWidget()) CurrentBrowser()->TreeView()->setFocus();
 }
 

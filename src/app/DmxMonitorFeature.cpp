@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include "app/EtherFeature.h"
 #include "app/ToolWindows.h"
 #include "app/TyxBoxesMain.h"
 #include "boxsetup/Channelmap.h"
@@ -16,14 +17,17 @@ namespace vela {
 void TDmxMonitorFeature::AddMenuEntries() {
   TBasicVelaAppForm1& window = Window();
   window.DmxMonitor1 = window.MenuTools()->addAction(QStringLiteral("&DMX Monitor\u2026"));
-  window.DmxMonitor1->setToolTip(QStringLiteral("The live levels of every DMX pool universe heard on the network"));
+  window.DmxMonitor1->setToolTip(
+      QStringLiteral("The live levels of the DMX pool's universes heard, or of one Art-Net, sACN or pool universe"));
   connect(window.DmxMonitor1, &QAction::triggered, this, &TDmxMonitorFeature::Open);
 }
 
 void TDmxMonitorFeature::RegisterToolWindowKinds(TToolWindows& Windows) {
   Windows.RegisterWindowKind(QStringLiteral("DmxMonitor"), [this](const QString&) -> QWidget* {
     TTyxBoxes* boxes = Window().BoxManager();
-    return boxes ? MakeDmxMonitor(boxes->PoolProtocol()) : nullptr;
+    TEtherFeature* ether = Window().Feature<TEtherFeature>();
+    TUniverseOverview* overview = ether && ether->Container() ? &ether->Overview() : nullptr;
+    return boxes ? MakeDmxMonitor(boxes->PoolProtocol(), overview) : nullptr;
   });
 }
 
@@ -36,6 +40,12 @@ QWidget* TDmxMonitorFeature::Open() {
     return nullptr;
   }
   return Window().ToolWindows()->Open(QStringLiteral("DmxMonitor"));
+}
+
+QWidget* TDmxMonitorFeature::OpenUniverse(const TPortUniverse& Universe) {
+  QWidget* window = Open();
+  if (auto* monitor = qobject_cast<TOutputform*>(window)) ShowMonitorUniverse(monitor, Universe);
+  return window;
 }
 
 }  // namespace vela

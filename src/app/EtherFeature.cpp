@@ -1,14 +1,22 @@
 #include "app/EtherFeature.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
 #include <QStatusBar>
 
 #include "app/BoxListFeature.h"
+#include "app/DmxMonitorFeature.h"
 #include "app/LogDock.h"
 #include "app/ProblemsFeature.h"
 #include "app/TyxBoxesMain.h"
+#include "app/WatchUniverseDialog.h"
+#include "browser/Browser.h"
+#include "devices/UniverseList.h"
 #include "ethernet/ArtNetProtocol.h"
 #include "ethernet/DmxEther.h"
 #include "ethernet/SacnProtocol.h"
+#include "platform/AppSettings.h"
 #include "tyx/TyxBoxes.h"
 #include "tyx/TyxPortList.h"
 #include "tyx/TyxProblems.h"
@@ -16,6 +24,9 @@
 namespace vela {
 
 namespace {
+
+// The watched universes' addresses ("sacn:58", "artnet:19").
+const QString kWatchedKey = QStringLiteral("Universes/Watched");
 
 TDmxEtherReceiver* ReceiverOfKind(TDmxEtherOutputs* Container, uint32_t TypeCode) {
   TEtherOutputProtocol* wrapper = Container ? Container->WrapperOfKind(TypeCode) : nullptr;
@@ -44,6 +55,24 @@ void TEtherFeature::Start(TTyxBoxes& Boxes) {
   if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->PortList())
     list->PortList()->SetPortData(portData);
   if (TProblemsFeature* problems = Window().Feature<TProblemsFeature>()) problems->Problems().PortData = portData;
+  if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->UniverseList()) {
+    TUniverseList* universes = list->UniverseList();
+    universes->OnWatchUniverse = [this] { AskWatchUniverse(); };
+    universes->OnStopWatching = [this](const TPortUniverse& U) { StopWatching(U); };
+    universes->OnOpenMonitor = [this](const TPortUniverse& U) {
+      if (TDmxMonitorFeature* monitor = Window().Feature<TDmxMonitorFeature>()) monitor->OpenUniverse(U);
+    };
+    universes->SetOverview(&fOverview);
+    // Nothing of a row is edited: a double-click (or Enter) on it opens the monitor.
+    Window().UniversesBrowser1->OnEdit = [this](TVelaBrowser*, bool& Allow, TVelaObject* Row, TSFieldKind, uint32_t,
+                                                Qt::KeyboardModifiers) {
+      Allow = false;
+      TDmxMonitorFeature* monitor = Window().Feature<TDmxMonitorFeature>();
+      if (!monitor || !Row || !Row->InheritsFrom(TUniverseRow::StaticClass())) return;
+      const TPortUniverse universe = static_cast<TUniverseRow*>(Row)->Universe();
+      if (universe.Kind != TPortUniverseKind::NotMonitored) monitor->OpenUniverse(universe);
+    };
+  }
   // The Data column follows a source that stops within a quarter second of
   // its time-out, not only with the next status update.
   fDataRefresh.setInterval(kEtherHousekeepingMs);
@@ -53,8 +82,60 @@ void TEtherFeature::Start(TTyxBoxes& Boxes) {
 }
 
 void TEtherFeature::RefreshDataStates() {
-  if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->PortList())
-    list->PortList()->RefreshDataStates();
+  TBoxListFeature* list = Window().Feature<TBoxListFeature>();
+  if (!list) return;
+  if (list->PortList()) list->PortList()->RefreshDataStates();
+  if (list->UniverseList()) list->UniverseList()->Refresh();
+}
+
+void TEtherFeature::AddMenuEntries() {
+  if (!fContainer) return;
+  TBasicVelaAppForm1& window = Window();
+  window.WatchUniverse1 = new QAction(QStringLiteral("&Watch Universe\u2026"), &window);
+  window.WatchUniverse1->setToolTip(QStringLiteral("List and listen for a universe that no box port uses"));
+  connect(window.WatchUniverse1, &QAction::triggered, this, [this] { AskWatchUniverse(); });
+  // Beside the views' switch, before the separator that follows it.
+  const QList<QAction*> entries = window.MenuView()->actions();
+  const qsizetype after = entries.indexOf(window.ViewUniverses1);
+  QAction* before = after >= 0 && after + 1 < entries.size() ? entries[after + 1] : nullptr;
+  window.MenuView()->insertAction(before, window.WatchUniverse1);
+}
+
+void TEtherFeature::LoadSettings() {
+  if (!fContainer) return;
+  for (const QString& address : AppSettings().value(kWatchedKey).toStringList())
+    if (const std::optional<TPortUniverse> u = ParseUniverseAddress(address)) fOverview.AddWatched(*u);
+  fOverview.ListenForUsedUniverses();
+  RefreshDataStates();
+}
+
+bool TEtherFeature::AskWatchUniverse() {
+  TWatchUniverseDialog dialog(&Window());
+  if (dialog.exec() != QDialog::Accepted || !dialog.Universe()) return false;
+  Watch(*dialog.Universe());
+  return true;
+}
+
+void TEtherFeature::Watch(const TPortUniverse& Universe) {
+  fOverview.AddWatched(Universe);
+  fOverview.ListenForUsedUniverses();
+  SaveWatched();
+  RefreshDataStates();
+}
+
+void TEtherFeature::StopWatching(const TPortUniverse& Universe) {
+  fOverview.RemoveWatched(Universe);
+  SaveWatched();
+  RefreshDataStates();
+}
+
+void TEtherFeature::SaveWatched() {
+  QStringList addresses;
+  for (const TPortUniverse& u : fOverview.Watched()) addresses << u.Address();
+  if (addresses.isEmpty())
+    AppSettings().remove(kWatchedKey);
+  else
+    AppSettings().setValue(kWatchedKey, addresses);
 }
 
 void TEtherFeature::StartReceivers() {
@@ -91,6 +172,14 @@ void TEtherFeature::Stop() {
   if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->PortList())
     list->PortList()->SetPortData(nullptr);
   if (TProblemsFeature* problems = Window().Feature<TProblemsFeature>()) problems->Problems().PortData = nullptr;
+  if (TBoxListFeature* list = Window().Feature<TBoxListFeature>(); list && list->UniverseList()) {
+    TUniverseList* universes = list->UniverseList();
+    universes->SetOverview(nullptr);
+    universes->OnWatchUniverse = nullptr;
+    universes->OnStopWatching = nullptr;
+    universes->OnOpenMonitor = nullptr;
+    Window().UniversesBrowser1->OnEdit = nullptr;
+  }
   for (TDmxEtherReceiver* receiver : {ArtNet(), Sacn()})
     if (receiver) receiver->OnNetError = nullptr;
   FreeObj(fContainer);

@@ -17,6 +17,12 @@ struct TMainWindowParts {
   TVelaBrowser* PortsBrowser1 = nullptr;
   QAction* ViewBoxes1 = nullptr;
   QAction* ViewPorts1 = nullptr;
+  // TBoxListFeature: the Universes view, a row per universe used, heard or
+  // watched ("View" -> "Universes"); TEtherFeature fills it and adds
+  // "View" -> "Watch Universe...".
+  TVelaBrowser* UniversesBrowser1 = nullptr;
+  QAction* ViewUniverses1 = nullptr;
+  QAction* WatchUniverse1 = nullptr;
   // TBoxMenuFeature: "Box" -> "Identify" (Ctrl+I) flashes the LEDs of the
   // selected boxes.
   QAction* Identify1 = nullptr;

@@ -43,6 +43,35 @@ void TUniverseOverview::AddWatched(const TPortUniverse& Universe) {
   fWatched.push_back(Universe);
 }
 
+void TUniverseOverview::RemoveWatched(const TPortUniverse& Universe) {
+  const auto found = std::find(fWatched.begin(), fWatched.end(), Universe);
+  if (found == fWatched.end()) return;
+  fWatched.erase(found);
+  const std::vector<TPortUniverse> used = PortUniverses();
+  if (std::find(used.begin(), used.end(), Universe) != used.end()) return;
+  if (Universe.Kind == TPortUniverseKind::ArtNet && fArtNet)
+    fArtNet.Get()->UnwatchUniverse(Universe.Universe);
+  else if (Universe.Kind == TPortUniverseKind::Sacn && fSacn)
+    fSacn.Get()->UnwatchUniverse(Universe.Universe);
+}
+
+bool TUniverseOverview::IsWatched(const TPortUniverse& Universe) const {
+  return std::find(fWatched.begin(), fWatched.end(), Universe) != fWatched.end();
+}
+
+std::vector<TPortUniverse> TUniverseOverview::PortUniverses() const {
+  std::vector<TPortUniverse> used;
+  TTyxBoxes* boxes = fBoxes.Get();
+  for (int i = 0; boxes && i < boxes->BoxCount(); ++i) {
+    TCustomTyxBox* custom = boxes->BoxAt(i);
+    if (!custom || !custom->InheritsFrom(TTyxBox::StaticClass())) continue;
+    const auto* box = static_cast<const TTyxBox*>(custom);
+    for (int p = 0; p < box->NumPorts(); ++p)
+      if (const auto u = PortUniverseOf(*box, p)) used.push_back(*u);
+  }
+  return used;
+}
+
 TUniverseSources* TUniverseOverview::SourcesFor(TPortUniverseKind Kind) const {
   switch (Kind) {
     case TPortUniverseKind::ArtNet: return fArtNet ? &fArtNet.Get()->Sources() : nullptr;
@@ -66,15 +95,7 @@ std::optional<uint16_t> TUniverseOverview::KeyIn(const TPortUniverse& Universe) 
 void TUniverseOverview::ListenForUsedUniverses() {
   if (fListeningSince == kNeverTicks) fListeningSince = DeviceTicks();
   std::vector<TPortUniverse> wanted = fWatched;
-  if (TTyxBoxes* boxes = fBoxes.Get()) {
-    for (int i = 0; i < boxes->BoxCount(); ++i) {
-      TCustomTyxBox* custom = boxes->BoxAt(i);
-      if (!custom || !custom->InheritsFrom(TTyxBox::StaticClass())) continue;
-      const auto* box = static_cast<const TTyxBox*>(custom);
-      for (int p = 0; p < box->NumPorts(); ++p)
-        if (const auto u = PortUniverseOf(*box, p)) wanted.push_back(*u);
-    }
-  }
+  for (const TPortUniverse& u : PortUniverses()) wanted.push_back(u);
   for (const TPortUniverse& u : wanted) {
     if (u.Kind == TPortUniverseKind::ArtNet && fArtNet)
       fArtNet.Get()->WatchUniverse(u.Universe);

@@ -62,6 +62,10 @@ class TUniverseOverview {
 
   // A universe to list (and to listen for) whether or not a port uses it.
   void AddWatched(const TPortUniverse& Universe);
+  // No longer listed for its own sake; the receivers stop listening for it
+  // unless a port uses it.
+  void RemoveWatched(const TPortUniverse& Universe);
+  bool IsWatched(const TPortUniverse& Universe) const;
   const std::vector<TPortUniverse>& Watched() const { return fWatched; }
 
   // Asks the receivers to listen for every universe a port uses, the watched
@@ -78,6 +82,8 @@ class TUniverseOverview {
 
  private:
   TUniverseSources* SourcesFor(TPortUniverseKind Kind) const;
+  // Every universe a box's port uses.
+  std::vector<TPortUniverse> PortUniverses() const;
   std::optional<uint16_t> KeyIn(const TPortUniverse& Universe) const;
   void Fill(TUniverseView& View);
 

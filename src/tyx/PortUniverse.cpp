@@ -128,4 +128,22 @@ std::optional<TPortUniverse> ParseUniverseAddress(const QString& Text) {
   return std::nullopt;
 }
 
+QString UniverseAddressError(const QString& Text) {
+  if (ParseUniverseAddress(Text)) return {};
+  const QString text = Text.trimmed();
+  if (text.isEmpty()) return QStringLiteral("Enter a universe, such as sacn:58, artnet:19 or pool:0:1.");
+  const QStringList parts = text.toLower().split(QLatin1Char(':'));
+  const QString& protocol = parts.first();
+  const QString ranges = QStringLiteral("\"%1\" is not a universe: ").arg(text);
+  if (protocol == QLatin1String("artnet"))
+    return ranges +
+           QStringLiteral("an Art-Net universe is its Port-Address, artnet:0 to artnet:%1.").arg(kArtNetMaxPortAddress);
+  if (protocol == QLatin1String("sacn"))
+    return ranges +
+           QStringLiteral("sACN universes are sacn:%1 to sacn:%2.").arg(kSacnFirstUniverse).arg(kSacnLastUniverse);
+  if (protocol == QLatin1String("pool"))
+    return ranges + QStringLiteral("a pool universe is pool:GROUP:UNIVERSE, group 0 to 255, universe 1 to 256.");
+  return ranges + QStringLiteral("name its protocol, as in sacn:58, artnet:19 or pool:0:1.");
+}
+
 }  // namespace vela

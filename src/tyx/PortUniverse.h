@@ -59,5 +59,8 @@ QString UniverseDisplayText(const TPortUniverse& Universe);
 // Reads an address as Address() writes it for the three watched protocols;
 // none when the text is not one (or is out of the protocol's range).
 std::optional<TPortUniverse> ParseUniverseAddress(const QString& Text);
+// Why ParseUniverseAddress refuses Text, said to a person ("sACN universes
+// are 1 to 63999"); empty when it takes it.
+QString UniverseAddressError(const QString& Text);
 
 }  // namespace vela

@@ -8,6 +8,7 @@
 
 #include "common/DeviceTestSupport.h"
 #include "common/EtherTestSenders.h"
+#include "devices/UniverseList.h"
 #include "devices/UniverseOverview.h"
 #include "ethernet/ArtNetProtocol.h"
 #include "ethernet/SacnProtocol.h"
@@ -143,6 +144,59 @@ TEST_F(UniverseOverviewTest, ListsThePortsUniversesAndWhatIsHeardWithStatusSourc
   EXPECT_FALSE(overview.View(*ParseUniverseAddress(QStringLiteral("artnet:19"))).Sources[0].Priority.has_value());
   // A universe nobody uses nor sends is still answered for.
   EXPECT_EQ(overview.View(*ParseUniverseAddress(QStringLiteral("sacn:99"))).Status, QStringLiteral("no data"));
+}
+
+// The Universes view's rows: a row per universe with its columns' texts; a
+// watched universe says so and goes when let go, unless a port uses it.
+TEST_F(UniverseOverviewTest, TheListsRowsFollowTheOverviewAndAUniverseLetGoIsNoLongerListenedFor) {
+  AddBox(1, QStringLiteral("Stage Left"),
+         {PortRec(P_Dmx_Out, tyxp_ArtNet, 1, 3), PortRec(P_Dmx_Out, tyxp_ACNLite, 0, 4)});
+  TFreeAtEnd artNet(TArtNetProtocol::Create());
+  TFreeAtEnd sacn(TSacnProtocol::Create());
+  TUniverseOverview overview;
+  overview.SetBoxes(fBoxes);
+  overview.SetArtNet(artNet.Ptr);
+  overview.SetSacn(sacn.Ptr);
+  const TPortUniverse artNet19 = *ParseUniverseAddress(QStringLiteral("artnet:19"));
+  const TPortUniverse sacn7 = *ParseUniverseAddress(QStringLiteral("sacn:7"));
+  overview.AddWatched(sacn7);
+  overview.AddWatched(artNet19);  // a port uses it too
+  overview.ListenForUsedUniverses();
+  sacn->HandleDatagram(Bytes(SacnDatagram('A', "Desk", 100, 1, 58, {10})), Ip("127.0.0.2"));
+
+  TFreeAtEnd list(SNew<TUniverseList>());
+  list->SetOverview(&overview);
+  const auto rows = [&] {
+    QStringList out;
+    for (int i = 0; i < list->RowCount(); ++i) {
+      QStringList cells;
+      for (uint32_t id : {TUR_Protocol, TUR_Universe, TUR_PortSetting, TUR_Status, TUR_Sources, TUR_Ports})
+        cells << list->RowAt(i)->FF(FK_Special, id);
+      out << cells.join(QStringLiteral(" | "));
+    }
+    return out;
+  };
+  EXPECT_EQ(rows(), (QStringList{
+                        "Art-Net | 19 | 0:1:3 | no data |  | watched; Stage Left port 1",
+                        "sACN | 7 | 7 | no data |  | watched",
+                        "sACN | 58 | 58 | live | Desk (127.0.0.2, priority 100) | ",
+                        "E1.31-Draft sACN | 0:5 | 0:5 | not monitored (draft form) |  | Stage Left port 2",
+                    }));
+  EXPECT_EQ(list->RowAt(0)->ColumnTitles(),
+            (std::vector<QString>{"Protocol", "Universe", "Port Setting", "Status", "Sources", "Packets/s", "Ports"}));
+
+  // Let go: the receiver stops listening for sACN 7 and its row goes; Art-Net
+  // 19 stays listened for and listed, as its port uses it.
+  ASSERT_NE(list->RowOf(sacn7), nullptr);
+  overview.RemoveWatched(sacn7);
+  overview.RemoveWatched(artNet19);
+  EXPECT_FALSE(overview.IsWatched(sacn7));
+  EXPECT_TRUE(sacn->WatchedUniverses().empty());
+  EXPECT_EQ(artNet->WatchedUniverses(), (std::set<uint16_t>{0x13}));
+  list->Refresh();
+  EXPECT_EQ(list->RowOf(sacn7), nullptr);
+  ASSERT_EQ(list->RowCount(), 3);
+  EXPECT_EQ(list->RowOf(artNet19)->FF(FK_Special, TUR_Ports), QStringLiteral("Stage Left port 1"));
 }
 
 }  // namespace
