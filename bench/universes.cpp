@@ -186,11 +186,10 @@ class TSender {
     for (long frame = 0; frame < frames; ++frame) {
       for (int i = 0; i < n; ++i) {
         if (i % kSliceSize == 0)
-          std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                                    frameTime * (static_cast<double>(frame) +
-                                                                 static_cast<double>(i) / static_cast<double>(n))));
-        to.sin_addr.s_addr =
-            htonl(fLoad.Kind == TKind::Sacn ? SacnMulticastAddress(fLoad.Universe(i)) : kReceiverIp);
+          std::this_thread::sleep_until(
+              start + std::chrono::duration_cast<Clock::duration>(
+                          frameTime * (static_cast<double>(frame) + static_cast<double>(i) / static_cast<double>(n))));
+        to.sin_addr.s_addr = htonl(fLoad.Kind == TKind::Sacn ? SacnMulticastAddress(fLoad.Universe(i)) : kReceiverIp);
         const std::vector<uint8_t>& d = Frames.Next(i, frame);
         if (sendto(fSocket, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
             static_cast<ssize_t>(d.size()))
@@ -248,8 +247,12 @@ class TRealSide {
   uint16_t Port() const { return fReceiver->Port(); }
   TDmxEtherReceiver& Receiver() { return *fReceiver; }
   // Packets taken, and sequence gaps, over every source of every universe.
-  long Taken() const { return Sum([](const TDataSource& s) { return static_cast<long>(s.Packets); }); }
-  long Gaps() const { return Sum([](const TDataSource& s) { return static_cast<long>(s.PacketsLost); }); }
+  long Taken() const {
+    return Sum([](const TDataSource& s) { return static_cast<long>(s.Packets); });
+  }
+  long Gaps() const {
+    return Sum([](const TDataSource& s) { return static_cast<long>(s.PacketsLost); });
+  }
 
  private:
   [[noreturn]] void Fail() {
@@ -296,8 +299,8 @@ class TBareSide {
     for (int i = 0; i < Load.Universes; ++i) {
       const uint16_t universe = Load.Universe(i);
       const int at = sacn.SocketOfUniverse(universe);
-      if (at < 0 || !fSockets[static_cast<size_t>(at)]->joinMulticastGroup(
-                        QHostAddress(SacnMulticastAddress(universe)), lo))
+      if (at < 0 ||
+          !fSockets[static_cast<size_t>(at)]->joinMulticastGroup(QHostAddress(SacnMulticastAddress(universe)), lo))
         std::abort();
     }
   }
@@ -418,9 +421,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no load matches %s\n", qPrintable(only));
     return 2;
   }
-  std::printf("universes of 512 levels at %.0f Hz from one sender thread; receiving thread's CPU, medians of %d "
-              "round(s) of %.1f s\n",
-              kFramesPerSecond, rounds, seconds);
+  std::printf(
+      "universes of 512 levels at %.0f Hz from one sender thread; receiving thread's CPU, medians of %d "
+      "round(s) of %.1f s\n",
+      kFramesPerSecond, rounds, seconds);
   for (const TLoad& load : loads) Run(load, seconds, rounds);
   return 0;
 }
