@@ -37,25 +37,25 @@ bool TArtPollFeature::Poll() {
   const TEtherFeature* ether = Window().Feature<TEtherFeature>();
   TDmxEtherReceiver* receiver = ether ? ether->ArtNet() : nullptr;
   if (!receiver || !receiver->NetStarted() || !receiver->InheritsFrom(TArtNetProtocol::StaticClass())) {
-    Say(QStringLiteral("Poll Art-Net nodes: the Art-Net receiver does not run"));
+    Say(QStringLiteral("Art-Net poll: the Art-Net receiver does not run"));
     return false;
   }
   const TTyxBoxes* boxes = Window().BoxManager();
   const QString interfaceText = boxes ? boxes->NetOptions().Interface : QString();
   // The system's choice of interface is not known here: a broadcast could leave by another one.
   if (interfaceText.isEmpty()) {
-    Say(QStringLiteral("Poll Art-Net nodes: choose the network interface first (File \u2192 Network Interface\u2026)"));
+    Say(QStringLiteral("Art-Net poll: choose a network interface first"));
     return false;
   }
   QString error;
   const std::optional<QNetworkInterface> iface = FindNetInterface(interfaceText, &error);
   if (!iface) {
-    Say(QStringLiteral("Poll Art-Net nodes: %1").arg(error));
+    Say(QStringLiteral("Art-Net poll: %1").arg(error));
     return false;
   }
   const std::optional<TArtPollRoute> route = ArtPollRouteOf(iface->addressEntries(), QHostAddress(interfaceText));
   if (!route) {
-    Say(QStringLiteral("Poll Art-Net nodes: %1 has no IPv4 network with a broadcast address").arg(iface->name()));
+    Say(QStringLiteral("Art-Net poll: %1 has no IPv4 network with a broadcast address").arg(iface->name()));
     return false;
   }
   auto* artNet = static_cast<TArtNetProtocol*>(receiver);
@@ -63,12 +63,11 @@ bool TArtPollFeature::Poll() {
   fReceiver.Set(artNet);
   if (!fPoller.Start(*route, artNet->Port())) {
     artNet->OnPollReply = nullptr;
-    Say(QStringLiteral("Poll Art-Net nodes: %1").arg(fPoller.ErrorText()));
+    Say(QStringLiteral("Art-Net poll: %1").arg(fPoller.ErrorText()));
     return false;
   }
   fPollAction->setEnabled(false);
-  Window().statusBar()->showMessage(
-      QStringLiteral("Polling Art-Net nodes on %1 (%2)\u2026").arg(route->Broadcast.toString(), iface->name()));
+  Window().statusBar()->showMessage(QStringLiteral("Polling Art-Net nodes on %1\u2026").arg(iface->name()));
   return true;
 }
 
@@ -81,12 +80,16 @@ void TArtPollFeature::Finished() {
   fReceiver.Clear();
   fPollAction->setEnabled(true);
   const std::vector<TArtNode>& nodes = fPoller.Nodes();
-  const QString where = fPoller.Route().Broadcast.toString();
-  if (nodes.empty()) return Say(QStringLiteral("Art-Net poll on %1: no node replied").arg(where));
-  Say(QStringLiteral("Art-Net poll on %1: %2 %3 replied (%4)")
-          .arg(where)
-          .arg(nodes.size())
-          .arg(nodes.size() == 1 ? QStringLiteral("node") : QStringLiteral("nodes"), NodeList(nodes)));
+  const QString count = nodes.empty()       ? QStringLiteral("no node replied")
+                        : nodes.size() == 1 ? QStringLiteral("1 node replied")
+                                            : QStringLiteral("%1 nodes replied").arg(nodes.size());
+  // The status bar has room for the count; the log names the nodes.
+  Window().statusBar()->showMessage(QStringLiteral("Art-Net poll: %1").arg(count), 10000);
+  if (TLogDock* log = Window().LogDock1)
+    log->AddLine(nodes.empty()
+                     ? QStringLiteral("Art-Net poll on %1: %2").arg(fPoller.Route().Broadcast.toString(), count)
+                     : QStringLiteral("Art-Net poll on %1: %2 (%3)")
+                           .arg(fPoller.Route().Broadcast.toString(), count, NodeList(nodes)));
 }
 
 void TArtPollFeature::Say(const QString& Text) {

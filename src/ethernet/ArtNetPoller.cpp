@@ -6,8 +6,7 @@
 
 namespace vela {
 
-std::optional<TArtPollRoute> ArtPollRouteOf(const QList<QNetworkAddressEntry>& Entries,
-                                            const QHostAddress& Preferred) {
+std::optional<TArtPollRoute> ArtPollRouteOf(const QList<QNetworkAddressEntry>& Entries, const QHostAddress& Preferred) {
   const QNetworkAddressEntry* chosen = nullptr;
   for (const QNetworkAddressEntry& entry : Entries) {
     if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;

@@ -71,23 +71,23 @@ TEST_F(ArtPoll, NoPollWithoutTheOperatorThenTheRepliesNameTheNodesSources) {
   QHostAddress from;
   poll.resize(fPolls->readDatagram(poll.data(), poll.size(), &from));
   QByteArray expected("Art-Net\0", 8);  // identifier
-  expected.append("\x00\x20", 2);        // OpCode 0x2000, low byte first
-  expected.append("\x00\x0E", 2);        // protocol version 14
-  expected.append('\0');                 // flags: reply to this poll only
-  expected.append('\0');                 // diagnostics priority
+  expected.append("\x00\x20", 2);       // OpCode 0x2000, low byte first
+  expected.append("\x00\x0E", 2);       // protocol version 14
+  expected.append('\0');                // flags: reply to this poll only
+  expected.append('\0');                // diagnostics priority
   EXPECT_EQ(poll.toHex(' '), expected.toHex(' '));
   EXPECT_EQ(from, QHostAddress(QStringLiteral("127.0.0.1")));
   EXPECT_FALSE(feature->PollAction()->isEnabled());
-  EXPECT_TRUE(Window().statusBar()->currentMessage().startsWith("Polling Art-Net nodes on 127.255.255.255"))
+  EXPECT_EQ(Window().statusBar()->currentMessage(), QStringLiteral("Polling Art-Net nodes on lo\u2026"))
       << Window().statusBar()->currentMessage().toStdString();
 
   // The node replies to the poller's address on the Art-Net port.
   node.SendTo(ArtPollReplyDatagram(kNodeIp, "Fake Node", "Fake Node of the test"), "127.0.0.1", artNetPort);
   EXPECT_TRUE(WaitUntil([&] { return SourceOf(0x13).Name == "Fake Node"; }, 3000)) << SourceOf(0x13).Name.toStdString();
-  const QString said = QStringLiteral("Art-Net poll on 127.255.255.255: 1 node replied (Fake Node at 127.0.0.9)");
-  EXPECT_TRUE(WaitUntil([&] { return Window().statusBar()->currentMessage() == said; }, 5000))
+  EXPECT_TRUE(WaitUntil([&] { return Window().statusBar()->currentMessage() == "Art-Net poll: 1 node replied"; }, 5000))
       << Window().statusBar()->currentMessage().toStdString();
-  EXPECT_TRUE(Window().LogDock1->Lines().last().endsWith(said)) << Window().LogDock1->Lines().last().toStdString();
+  const QString logged = QStringLiteral("Art-Net poll on 127.255.255.255: 1 node replied (Fake Node at 127.0.0.9)");
+  EXPECT_TRUE(Window().LogDock1->Lines().last().endsWith(logged)) << Window().LogDock1->Lines().last().toStdString();
   EXPECT_TRUE(feature->PollAction()->isEnabled());
   EXPECT_EQ(feature->Poller().Nodes().size(), 1u);
   // One poll, not a stream of them.
