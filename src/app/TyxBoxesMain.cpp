@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/ArtPollFeature.h"
 #include "app/BoxCountsFeature.h"
 #include "app/BoxListFeature.h"
 #include "app/BoxMenuFeature.h"
@@ -117,6 +118,8 @@ void TBasicVelaAppForm1::AddFeatures() {
   fFeatures.push_back(std::make_unique<TRoutingFeature>(*this));
   fFeatures.push_back(std::make_unique<TWanBoxesFeature>(*this));
   fFeatures.push_back(std::make_unique<TDmxMonitorFeature>(*this));
+  // After the Art-Net receiver, which hears the replies (and closes after it).
+  fFeatures.push_back(std::make_unique<TArtPollFeature>(*this));
   // Last, so that it is the first to close: its output maps and box setup
   // windows show objects of the others.
   fFeatures.push_back(std::make_unique<TBoxSetupFeature>(*this));

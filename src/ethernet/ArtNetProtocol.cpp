@@ -62,6 +62,7 @@ void TArtNetProtocol::HandleDatagram(std::span<const uint8_t> Datagram, uint32_t
       TArtPollReply reply;
       if ((drop = ParseArtPollReply(Datagram, reply)) != TArtDrop::None) break;
       Sources().NameArtNetNode(SourceIp, reply.ShortName.isEmpty() ? reply.LongName : reply.ShortName);
+      if (OnPollReply) OnPollReply(SourceIp, reply);
       return;
     }
     case AOP_Poll: {

@@ -3,8 +3,10 @@
 // hears ArtDmx (broadcast or unicast, no membership needed) and the
 // ArtPollReplies that name the nodes. An out block takes the universe of its
 // Port-Address: net group = Net (0..127), net universe = Sub-Net × 16 +
-// Universe (0..255). It sends nothing, no ArtPoll either.
+// Universe (0..255). It sends nothing, no ArtPoll either (TArtNetPoller
+// does, when the operator asks).
 #include <array>
+#include <functional>
 
 #include "ethernet/ArtNetPackets.h"
 #include "ethernet/EtherReceiver.h"
@@ -23,6 +25,8 @@ class TArtNetProtocol : public TDmxEtherReceiver {
   static TArtNetProtocol* Create(const TEtherReceiveOptions& Options = {});
 
   void HandleDatagram(std::span<const uint8_t> Datagram, uint32_t SourceIp) override;
+  // Told of every ArtPollReply heard, after its node is named (for a poll waiting for replies).
+  std::function<void(uint32_t SourceIp, const TArtPollReply& Reply)> OnPollReply;
   // Datagrams dropped for this reason.
   uint64_t Drops(TArtDrop Reason) const { return fDrops[static_cast<size_t>(Reason)]; }
 

@@ -59,6 +59,7 @@ QUdpSocket* TDmxEtherReceiver::EnsureSocket(size_t Index) {
   }
   // Several sockets share the port, each with its own groups: a datagram is handled once.
   ReceiveOnlyJoinedGroups(socket->socketDescriptor());
+  socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kEtherSocketBufferBytes);
   QObject::connect(socket.get(), &QUdpSocket::readyRead, socket.get(), [this, Index] { DrainSocket(Index); });
   if (fSockets.size() <= Index) fSockets.resize(Index + 1);
   fSockets[Index] = std::move(socket);

@@ -43,6 +43,11 @@ struct TEtherReceiveOptions {
 constexpr int kEtherHousekeepingMs = 250;
 // The receive buffer: longer than any packet of these protocols.
 constexpr size_t kEtherReceiveLimit = 2048;
+// The system's buffer asked for each socket (it may grant less): 1024
+// universes at 44 Hz are 45,000 datagrams a second on the one Art-Net socket,
+// and the default buffer holds about a hundred of them, so a pause of the
+// event loop of a few milliseconds would lose packets.
+constexpr int kEtherSocketBufferBytes = 4 << 20;
 
 class TDmxEtherReceiver : public TDmxEtherProtocol {
   VELA_CLASS(TDmxEtherReceiver, TDmxEtherProtocol)

@@ -40,6 +40,22 @@ void DecodeTime(TDateTime value, int& hours, int& minutes, int& seconds, int& mi
   milliseconds = static_cast<int>(ms % 1000);
 }
 
-TDateTime Now() { return DateTimeFromQt(QDateTime::currentDateTime()); }
+TDateTime Now() {
+  // QDateTime::currentDateTime() looks the time zone up on every call (a file
+  // check by the C library), too slow for the receivers that stamp every DMX
+  // packet: the zone's offset is asked again only once a second.
+  constexpr TDateTime kUnixEpoch = 25569;  // 1970-01-01
+  constexpr qint64 kOffsetRecheckMs = 1000;
+  thread_local qint64 offsetMs = 0;
+  thread_local qint64 checkedAt = 0;
+  thread_local bool checked = false;
+  const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+  if (!checked || utcMs < checkedAt || utcMs - checkedAt >= kOffsetRecheckMs) {
+    offsetMs = qint64{QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()} * 1000;
+    checkedAt = utcMs;
+    checked = true;
+  }
+  return kUnixEpoch + static_cast<double>(utcMs + offsetMs) / kMsPerDay;
+}
 
 }  // namespace vela

@@ -70,6 +70,41 @@ inline QByteArray ArtDmxDatagram(int Sequence, int PortAddress, const std::vecto
   return out;
 }
 
+// An ArtPollReply as Art-Net lays it out (239 bytes), from a node at Ip
+// (first octet in the top byte) with no ports.
+inline QByteArray ArtPollReplyDatagram(uint32_t Ip, const char* ShortName, const char* LongName) {
+  QByteArray out("Art-Net\0", 8);                             // identifier
+  out.append("\x00\x21", 2);                                  // OpCode 0x2100, low byte first
+  Append16(out, int(Ip >> 16));                               // IP address, first two octets
+  Append16(out, int(Ip & 0xFFFF));                            // last two octets
+  out.append("\x36\x19", 2);                                  // port 6454, low byte first
+  Append16(out, 0x0100);                                      // firmware version
+  out.append('\0');                                           // NetSwitch
+  out.append('\0');                                           // SubSwitch
+  Append16(out, 0x00FF);                                      // OEM code
+  out.append('\0');                                           // UBEA version
+  out.append('\0');                                           // status 1
+  out.append("\0\0", 2);                                      // ESTA manufacturer, low byte first
+  out.append(QByteArray(ShortName).leftJustified(18, '\0'));  // short name
+  out.append(QByteArray(LongName).leftJustified(64, '\0'));   // long name
+  out.append(QByteArray(64, '\0'));                           // node report
+  Append16(out, 0);                                           // number of ports
+  out.append(QByteArray(4, '\0'));                            // port types
+  out.append(QByteArray(4, '\0'));                            // good input
+  out.append(QByteArray(4, '\0'));                            // good output
+  out.append(QByteArray(4, '\0'));                            // SwIn
+  out.append(QByteArray(4, '\0'));                            // SwOut
+  out.append(QByteArray(3, '\0'));                            // sACN priority, SwMacro, SwRemote
+  out.append(QByteArray(3, '\0'));                            // spare
+  out.append('\0');                                           // style: a node
+  out.append("\x02\x00\x00\x00\x00\x09", 6);                  // MAC address
+  out.append(QByteArray(4, '\0'));                            // bind IP
+  out.append('\0');                                           // bind index
+  out.append('\0');                                           // status 2
+  out.append(QByteArray(26, '\0'));                           // the later fields and the filler
+  return out;
+}
+
 // A sender at a loopback address of its own.
 class TEtherSender {
  public:
