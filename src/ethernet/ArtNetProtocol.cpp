@@ -1,6 +1,8 @@
 #include "ethernet/ArtNetProtocol.h"
 
 #include <QHostAddress>
+#include <algorithm>
+#include <array>
 
 #include "dmx/DmxBlock.h"
 #include "platform/LogCategories.h"
@@ -39,6 +41,26 @@ bool TArtNetProtocol::ValidateNetUniverse(bool IsNet, int Value, bool& DisplayFr
   Min = 0;
   Max = IsNet ? 0x7F : 0xFF;
   return Value >= Min && Value <= Max;
+}
+
+size_t TArtNetProtocol::PackLevels(std::span<uint8_t> Out, uint16_t Universe, uint8_t Sequence,
+                                   std::span<const uint8_t> Levels, bool /*Closing*/) {
+  // ArtDmx carries an even number of levels, at least two.
+  std::array<uint8_t, 512> even{};
+  const size_t count = std::min<size_t>(Levels.size(), even.size());
+  std::copy_n(Levels.begin(), count, even.begin());
+  TArtDmx dmx;
+  dmx.Sequence = Sequence;
+  dmx.PortAddress = Universe;
+  dmx.Levels = std::span<const uint8_t>(even.data(), std::max<size_t>(2, count + count % 2));
+  return PackArtDmx(Out, dmx);
+}
+
+std::optional<uint32_t> TArtNetProtocol::DefaultDestination(uint16_t /*Universe*/) const {
+  bool ok = false;
+  const uint32_t ip = QHostAddress(SendToIp()).toIPv4Address(&ok);
+  if (!ok || ip == 0) return std::nullopt;
+  return ip;
 }
 
 void TArtNetProtocol::Drop(TArtDrop Reason, std::span<const uint8_t> Datagram, uint32_t SourceIp) {

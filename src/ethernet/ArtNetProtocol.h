@@ -3,7 +3,9 @@
 // hears ArtDmx (broadcast or unicast, no membership needed) and the
 // ArtPollReplies that name the nodes. An out block takes the universe of its
 // Port-Address: net group = Net (0..127), net universe = Sub-Net × 16 +
-// Universe (0..255). It sends nothing, no ArtPoll either (TArtNetPoller
+// Universe (0..255). What its wrapper sends goes out as ArtDmx by unicast:
+// to each target, and the standard output to its "Send to" address when it
+// has one (never broadcast by itself). It sends no ArtPoll (TArtNetPoller
 // does, when the operator asks).
 #include <array>
 #include <functional>
@@ -42,6 +44,10 @@ class TArtNetProtocol : public TDmxEtherReceiver {
 
  protected:
   uint16_t DefaultPort() const override { return kArtNetPort; }
+  size_t PackLevels(std::span<uint8_t> Out, uint16_t Universe, uint8_t Sequence, std::span<const uint8_t> Levels,
+                    bool Closing) override;
+  // The "Send to" address, when it is one.
+  std::optional<uint32_t> DefaultDestination(uint16_t Universe) const override;
   void AddressOf(uint16_t Universe, uint16_t& NetGroup, uint16_t& NetUniverse) const override;
 
  private:

@@ -1,6 +1,8 @@
 #include "ethernet/EtherReceiver.h"
 
 #include <QHostAddress>
+#include <algorithm>
+#include <array>
 
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
@@ -85,6 +87,9 @@ bool TDmxEtherReceiver::DoStartNet() {
   fNetErrorText.clear();
   fNetStarted = true;
   bool ok = EnsureSocket(0) != nullptr;
+  // What is sent to a group leaves through the chosen interface.
+  if (ok)
+    if (const std::optional<QNetworkInterface> iface = MembershipInterface()) Socket(0)->setMulticastInterface(*iface);
   if (ok)
     for (const uint16_t universe : fWatched) ok = JoinUniverse(universe) && ok;
   fHousekeeping = std::make_unique<QTimer>();
@@ -94,9 +99,101 @@ bool TDmxEtherReceiver::DoStartNet() {
 }
 
 void TDmxEtherReceiver::StopNet() {
+  StopSending();
   fHousekeeping.reset();
   CloseSockets();
   fNetStarted = false;
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+void TDmxEtherReceiver::SendDmx(TDmxArea* Blocks, int PortId, uint32_t TargetIp) {
+  if (!fNetStarted || !Blocks || PortId < 0 || PortId >= Blocks->Numblocks()) return;
+  const TDmxBlock* block = Blocks->Block(PortId);
+  if (!block) return;
+  const std::optional<uint16_t> universe = UniverseOfBlock(*block);
+  if (!universe || !IsUniverse(*universe)) return;
+  // The standard output of a protocol without a destination of its own goes nowhere.
+  if (TargetIp == 0 && !DefaultDestination(*universe)) return;
+  const TSendStreamKey key{*universe, TargetIp};
+  const TDeviceTicks now = DeviceTicks();
+  const size_t size = std::min<size_t>(block->BlockSize(), kDmxChannels);
+  if (fPacer.Offer(key, std::span<const uint8_t>(block->Levels().data(), size), now)) {
+    SendStream(key, std::span<const uint8_t>(fPacer.Levels(key).data(), size), fPacer.NextSequence(key), false);
+    fPacer.Sent(key, now);
+  }
+  ArmSendTimer();
+}
+
+void TDmxEtherReceiver::SendDue(TDeviceTicks Now) {
+  for (const TSendStreamKey& key : fPacer.Due(Now)) {
+    const auto count = static_cast<size_t>(fPacer.Count(key));
+    SendStream(key, std::span<const uint8_t>(fPacer.Levels(key).data(), count), fPacer.NextSequence(key), false);
+    fPacer.Sent(key, Now);
+  }
+}
+
+bool TDmxEtherReceiver::SendStream(const TSendStreamKey& Key, std::span<const uint8_t> Levels, uint8_t Sequence,
+                                   bool Closing) {
+  QUdpSocket* socket = Socket(0);
+  const std::optional<uint32_t> destination =
+      Key.Ip != 0 ? std::optional<uint32_t>(Key.Ip) : DefaultDestination(Key.Universe);
+  if (!socket || !destination || *destination == 0) return false;
+  std::array<uint8_t, kEtherReceiveLimit> packet{};
+  const size_t size = PackLevels(packet, Key.Universe, Sequence, Levels, Closing);
+  if (size == 0) return false;
+  const qint64 written = socket->writeDatagram(reinterpret_cast<const char*>(packet.data()), static_cast<qint64>(size),
+                                               QHostAddress(*destination), Port());
+  if (written != static_cast<qint64>(size)) {
+    ++fFailedSends;
+    // Said once for a run of failures, not for every packet.
+    if (!fSendFailing)
+      ReportNetError(QStringLiteral("cannot send %1 universe %2 to %3: %4")
+                         .arg(Name())
+                         .arg(Key.Universe)
+                         .arg(QHostAddress(*destination).toString(), socket->errorString()));
+    fSendFailing = true;
+    return false;
+  }
+  fSendFailing = false;
+  ++fSentPackets;
+  return true;
+}
+
+void TDmxEtherReceiver::ArmSendTimer() {
+  if (fPacer.Empty()) {
+    fSendTimer.reset();
+    return;
+  }
+  if (!fSendTimer) {
+    fSendTimer = std::make_unique<QTimer>();
+    fSendTimer->setSingleShot(true);
+    fSendTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(fSendTimer.get(), &QTimer::timeout, fSendTimer.get(), [this] {
+      SendDue(DeviceTicks());
+      ArmSendTimer();
+    });
+  }
+  const TDeviceTicks wait = std::max<TDeviceTicks>(0, fPacer.NextDue() - DeviceTicks());
+  fSendTimer->start(static_cast<int>(std::min<TDeviceTicks>(wait / (kTicksPerSecond / 1000) + 1, 1000)));
+}
+
+void TDmxEtherReceiver::EndStream(const TSendStreamKey& Key) {
+  const TSendPacer::TEnding ending = fPacer.Stop(Key, ClosingPackets());
+  for (const uint8_t sequence : ending.Sequences)
+    SendStream(Key, std::span<const uint8_t>(ending.Levels.data(), static_cast<size_t>(ending.Count)), sequence, true);
+}
+
+void TDmxEtherReceiver::StopSending() {
+  for (const TSendStreamKey& key : fPacer.Streams()) EndStream(key);
+  fSendTimer.reset();
+}
+
+void TDmxEtherReceiver::StopSendingUniverse(uint16_t Universe) {
+  for (const TSendStreamKey& key : fPacer.Streams())
+    if (key.Universe == Universe) EndStream(key);
+  ArmSendTimer();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,11 @@
 // Universes are asked for (WatchUniverse): each gets an out block, and a
 // protocol that has to join something to hear a universe joins it then, never
 // before. A timer drops the sources gone silent while the network runs.
+//
+// A protocol that sends (its wrapper's SendDmx) sends from the same sockets,
+// only while its network is started: each block's universe to an address, or
+// to the protocol's own destination (PackLevels, DefaultDestination), paced
+// as the standards ask (SendPacer.h).
 #include <QNetworkInterface>
 #include <QString>
 #include <QTimer>
@@ -24,6 +29,7 @@
 
 #include "dmx/ObjRef.h"
 #include "ethernet/DmxEther.h"
+#include "ethernet/SendPacer.h"
 #include "ethernet/UniverseSources.h"
 
 namespace vela {
@@ -91,6 +97,23 @@ class TDmxEtherReceiver : public TDmxEtherProtocol {
   // (here the block's universe in group 0).
   virtual std::optional<uint16_t> UniverseOfBlock(const TDmxBlock& Block) const;
 
+  // ---- sending
+  // The levels of Blocks' block PortId to TargetIp (0: the protocol's own
+  // destination), when they changed or are due again. Nothing while the
+  // network is stopped or for a block whose address is no universe here.
+  void SendDmx(TDmxArea* Blocks, int PortId, uint32_t TargetIp) override;
+  // Ends every stream sent (with the protocol's closing packets); also when
+  // the network stops.
+  void StopSending();
+  // Ends the streams of one universe, to any destination.
+  void StopSendingUniverse(uint16_t Universe);
+  const TSendPacer& Pacer() const { return fPacer; }
+  // The packets sent and those the system refused.
+  uint64_t SentPackets() const { return fSentPackets; }
+  uint64_t FailedSends() const { return fFailedSends; }
+  // Sends what is due at Now (the send timer runs it).
+  void SendDue(TDeviceTicks Now);
+
   // ---- receiving (the sockets' handler ends here)
   virtual void HandleDatagram(std::span<const uint8_t> /*Datagram*/, uint32_t /*SourceIp*/) {}
   // Datagrams dropped as malformed or oversized, and those of packet types
@@ -116,6 +139,16 @@ class TDmxEtherReceiver : public TDmxEtherProtocol {
   // The interface memberships use, or none for the system's choice.
   std::optional<QNetworkInterface> MembershipInterface() const;
   void ReportNetError(const QString& Text);
+  // The packet carrying Levels of Universe with Sequence; Closing marks one
+  // of the packets that end the stream. 0: the protocol sends nothing (here).
+  virtual size_t PackLevels(std::span<uint8_t> /*Out*/, uint16_t /*Universe*/, uint8_t /*Sequence*/,
+                            std::span<const uint8_t> /*Levels*/, bool /*Closing*/) {
+    return 0;
+  }
+  // How many packets end a stream (here none).
+  virtual int ClosingPackets() const { return 0; }
+  // Where a universe goes when no address is given; none: nowhere (here).
+  virtual std::optional<uint32_t> DefaultDestination(uint16_t /*Universe*/) const { return std::nullopt; }
   // The merged levels of a universe into the enabled out blocks addressed to it.
   void FillBlocks(const TUniverseData& Universe);
   void CountDropped() { ++fDropped; }
@@ -124,6 +157,11 @@ class TDmxEtherReceiver : public TDmxEtherProtocol {
  private:
   void DrainSocket(size_t Index);
   void RebuildBlockIndex();
+  // One packet of a stream now; false when it could not go.
+  bool SendStream(const TSendStreamKey& Key, std::span<const uint8_t> Levels, uint8_t Sequence, bool Closing);
+  void ArmSendTimer();
+  // A stream's closing packets, and the stream gone.
+  void EndStream(const TSendStreamKey& Key);
 
   TUniverseSources fSources;
   TEtherReceiveOptions fNetOptions;
@@ -138,6 +176,11 @@ class TDmxEtherReceiver : public TDmxEtherProtocol {
   bool fBlockIndexStale = true;
   uint64_t fDropped = 0;
   uint64_t fIgnored = 0;
+  TSendPacer fPacer;
+  std::unique_ptr<QTimer> fSendTimer;
+  uint64_t fSentPackets = 0;
+  uint64_t fFailedSends = 0;
+  bool fSendFailing = false;
 };
 
 }  // namespace vela

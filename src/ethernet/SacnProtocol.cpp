@@ -1,6 +1,9 @@
 #include "ethernet/SacnProtocol.h"
 
 #include <QHostAddress>
+#include <QSysInfo>
+#include <QUuid>
+#include <algorithm>
 
 #include "dmx/DmxBlock.h"
 #include "framework/sstreams.h"
@@ -13,6 +16,10 @@ VELA_CLASS_IMPL(TSacnProtocol, TDmxEtherReceiver)
 
 namespace {
 const QString kVersion = QStringLiteral("Version");
+const QString kPriority = QStringLiteral("Priority");
+const QString kCid = QStringLiteral("CID");
+constexpr int kMaxPriority = 200;
+constexpr int kSourceNameBytes = 63;  // and the terminating zero
 constexpr int kVersionCount = 2;
 }  // namespace
 
@@ -25,6 +32,8 @@ QString SacnVersionText(int Version) {
 }
 
 TSacnProtocol::TSacnProtocol() : TDmxEtherReceiver(TDataProtocol::Sacn) {}
+
+TSacnProtocol::~TSacnProtocol() { StopSending(); }
 
 void TSacnProtocol::InitObject() {
   TDmxEtherReceiver::InitObject();
@@ -44,6 +53,49 @@ void TSacnProtocol::SetVersion(uint8_t Value) {
   fVersion = Value;
   SetDataChanged(FK_ByteKind, SPF_Version, true);
   StoreSettings();
+}
+
+void TSacnProtocol::SetPriority(uint8_t Value) {
+  if (Value > kMaxPriority || Value == fPriority) return;
+  fPriority = Value;
+  SetDataChanged(FK_ByteKind, SPF_Priority, true);
+  StoreSettings();
+}
+
+const TCid& TSacnProtocol::Cid() {
+  if (!fCidMade) {
+    const QByteArray bytes = QUuid::createUuid().toRfc4122();
+    std::copy_n(bytes.begin(), fCid.size(), fCid.begin());
+    fCidMade = true;
+    StoreSettings();
+  }
+  return fCid;
+}
+
+QByteArray TSacnProtocol::SourceName() {
+  QByteArray name = QStringLiteral("Vela Device Browser %1").arg(QSysInfo::machineHostName()).trimmed().toUtf8();
+  // Cut at a character's start, so the name stays valid UTF-8.
+  int size = std::min<int>(name.size(), kSourceNameBytes);
+  while (size > 0 && size < name.size() && (static_cast<uint8_t>(name[size]) & 0xC0) == 0x80) --size;
+  name.truncate(size);
+  return name;
+}
+
+size_t TSacnProtocol::PackLevels(std::span<uint8_t> Out, uint16_t Universe, uint8_t Sequence,
+                                 std::span<const uint8_t> Levels, bool Closing) {
+  if (fSourceName.isEmpty()) fSourceName = SourceName();
+  TE131Packet packet;
+  packet.Kind = TE131Kind::Data;
+  packet.Cid = Cid();
+  packet.SourceName = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(fSourceName.constData()),
+                                               static_cast<size_t>(fSourceName.size()));
+  packet.Priority = fPriority;
+  packet.Sequence = Sequence;
+  packet.Options = Closing ? uint8_t{E131O_StreamTerminated} : uint8_t{0};
+  packet.Universe = Universe;
+  packet.StartCode = 0;
+  packet.Slots = Levels;
+  return PackE131Data(Out, packet);
 }
 
 // ---------------------------------------------------------------------------
@@ -138,6 +190,8 @@ void TSacnProtocol::HandleDatagram(std::span<const uint8_t> Datagram, uint32_t S
   TE131Packet packet;
   if (const TE131Drop drop = ParseE131(Datagram, packet); drop != TE131Drop::None)
     return Drop(drop, Datagram, SourceIp);
+  // Its own packets, looped back from a group it sends to.
+  if (fCidMade && packet.Cid == fCid && packet.Kind != TE131Kind::Sync) return CountIgnored();
   switch (packet.Kind) {
     case TE131Kind::Data:
       if (const TUniverseData* universe = Sources().TakeSacnData(packet, SourceIp, DeviceTicks()))
@@ -167,11 +221,13 @@ bool TSacnProtocol::ValidateNetUniverse(bool IsNet, int Value, bool& DisplayFrom
 
 bool TSacnProtocol::GetFieldPointer(TSFieldKind FieldKind, uint32_t FieldId, void*& Ptr) {
   if (FieldKind == FK_ByteKind && FieldId == SPF_Version) return Ptr = &fVersion, true;
+  if (FieldKind == FK_ByteKind && FieldId == SPF_Priority) return Ptr = &fPriority, true;
   return TDmxEtherReceiver::GetFieldPointer(FieldKind, FieldId, Ptr);
 }
 
 QString TSacnProtocol::FF(TSFieldKind AFkind, uint32_t AFid, int Param1, int Param2) {
   if (AFkind == FK_ByteKind && AFid == SPF_Version) return SacnVersionText(fVersion);
+  if (AFkind == FK_ByteKind && AFid == SPF_Priority) return QString::number(fPriority);
   return TDmxEtherReceiver::FF(AFkind, AFid, Param1, Param2);
 }
 
@@ -200,11 +256,25 @@ void TSacnProtocol::LoadFromRegistry(TVelaStorage& Key) {
   TDmxEtherReceiver::LoadFromRegistry(Key);
   const int version = Key.ReadInteger(kVersion, SV_E131);
   fVersion = version >= 0 && version < kVersionCount ? static_cast<uint8_t>(version) : uint8_t{SV_E131};
+  const int priority = Key.ReadInteger(kPriority, kSacnDefaultPriority);
+  fPriority = priority >= 0 && priority <= kMaxPriority ? static_cast<uint8_t>(priority) : kSacnDefaultPriority;
+  // A CID that does not read as one is made anew when it is needed.
+  const QUuid cid(Key.ReadString(kCid, QString()));
+  fCidMade = !cid.isNull();
+  if (fCidMade) {
+    const QByteArray bytes = cid.toRfc4122();
+    std::copy_n(bytes.begin(), fCid.size(), fCid.begin());
+  }
 }
 
 void TSacnProtocol::StoreToRegistry(TVelaStorage& Key) {
   TDmxEtherReceiver::StoreToRegistry(Key);
   Key.WriteInteger(kVersion, fVersion);
+  Key.WriteInteger(kPriority, fPriority);
+  if (fCidMade) {
+    const QByteArray bytes(reinterpret_cast<const char*>(fCid.data()), static_cast<qsizetype>(fCid.size()));
+    Key.WriteString(kCid, QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces));
+  }
 }
 
 }  // namespace vela
