@@ -1,0 +1,192 @@
+// Copy and export of the shown list, end to end against the box simulator:
+// Ctrl+C puts the selected rows on the clipboard as tab-separated text under
+// their titles; "File" -> "Export..." writes the list as sorted and searched
+// to CSV (read back here by an RFC 4180 reader) and to a PDF sheet (read back
+// with pdftotext).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "SimulatedNetwork.h"
+#include "platform/ProductVersion.h"
+
+namespace vela::testing {
+namespace {
+
+// RFC 4180: fields separated by commas, records by CRLF; a quoted field may
+// hold commas, CRLF and doubled quotes. A leading UTF-8 byte order mark is skipped.
+std::vector<QStringList> ReadCsv(const QByteArray& Bytes) {
+  QString text = QString::fromUtf8(Bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  std::vector<QStringList> records;
+  QStringList record;
+  QString field;
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      record << field;
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      record << field;
+      field.clear();
+      records.push_back(record);
+      record.clear();
+      ++i;
+    } else {
+      field += c;
+    }
+  }
+  if (!field.isEmpty() || !record.isEmpty()) records.push_back(record << field);
+  return records;
+}
+
+class ViewExport : public SimulatedNetwork {
+ protected:
+  // The titles of the header's visible columns, in order.
+  QStringList HeaderTitles() {
+    QStringList titles;
+    const QHeaderView* h = View().header();
+    for (int i = 0; i < h->count(); ++i)
+      if (!h->isSectionHidden(i)) titles << Model().headerData(i, Qt::Horizontal).toString();
+    return titles;
+  }
+  // The texts a row shows under Titles.
+  QStringList RowTexts(const QModelIndex& Row, const QStringList& Titles) {
+    QStringList texts;
+    for (const QString& title : Titles) texts << Cell(Row, title);
+    return texts;
+  }
+  // The rows the list shows, in their order.
+  std::vector<QModelIndex> ShownRows() {
+    std::vector<QModelIndex> rows;
+    for (int r = 0; r < RowCount(); ++r)
+      if (!View().isRowHidden(r, View().rootIndex())) rows.push_back(Model().index(r, 0, View().rootIndex()));
+    return rows;
+  }
+  // "File" -> "Export..." by keyboard, the file dialog given FileName.
+  void ExportByMenu(const QString& FileName) {
+    QTimer answer;
+    bool answered = false;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || answered) return;
+      answered = true;
+      dialog->selectFile(FileName);
+      dialog->accept();
+    });
+    answer.start();
+    Window().activateWindow();
+    QTest::keyClick(&Window(), Qt::Key_F, Qt::AltModifier);
+    auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(file, nullptr) << "the File menu did not open";
+    QTest::keyClick(file, Qt::Key_E);
+    EXPECT_TRUE(answered) << "no file dialog";
+  }
+  // Names the sim box Box Name through the box model and waits for its report to show it.
+  ::testing::AssertionResult Rename(int Box, const QString& Name) {
+    BoxOf(Box)->SetBoxName(Name);
+    if (!WaitUntil([&] { return Cell(RowOfBox(Box), QStringLiteral("Name")) == Name; }))
+      return ::testing::AssertionFailure() << "the box did not take the name";
+    return ::testing::AssertionSuccess();
+  }
+  QTemporaryDir fDir;
+};
+
+TEST_F(ViewExport, CtrlCCopiesTheSelectedRowsAsTabSeparatedTextUnderTheirTitles) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 3));
+  QApplication::clipboard()->clear();
+  const QModelIndex first = RowOfBox(0);
+  const QModelIndex third = RowOfBox(2);
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::NoModifier, Reveal(CellOf(first, "MAC")));
+  QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::ControlModifier, Reveal(CellOf(third, "MAC")));
+  QTest::keyClick(&View(), Qt::Key_C, Qt::ControlModifier);
+
+  const QStringList titles = HeaderTitles();
+  ASSERT_GT(titles.size(), 5);
+  QStringList expected{titles.join('\t')};
+  // In the list's order, which is the found order here.
+  for (const QModelIndex& row : first.row() < third.row() ? std::vector{first, third} : std::vector{third, first})
+    expected << RowTexts(row, titles).join('\t');
+  EXPECT_EQ(QApplication::clipboard()->text(), expected.join('\n') + '\n');
+  EXPECT_FALSE(QApplication::clipboard()->text().contains(Cell(RowOfBox(1), "MAC")));
+}
+
+TEST_F(ViewExport, ExportWritesTheListAsSortedAndSearchedToCsvAndPdf) {
+  VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 4));
+  // Names that need quoting and UTF-8; the search for "," keeps the first two.
+  ASSERT_TRUE(Rename(0, QStringLiteral("Stage \"A\", left")));
+  ASSERT_TRUE(Rename(1, QStringLiteral("B\u00fchne, rechts")));
+  ASSERT_TRUE(Rename(2, QStringLiteral("Truss \"B\"")));
+  // Sorted by IP, descending (two clicks on its title).
+  QHeaderView* h = View().header();
+  const int ip = CellOf(RowOfBox(0), "IP").column();
+  for (int click = 0; click < 2; ++click)
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(ip) + h->sectionSize(ip) / 2, h->height() / 2));
+  ASSERT_TRUE(Browser().RowSort().Active && Browser().RowSort().Descending);
+  QTest::keyClick(&View(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(Browser().SearchField(), QStringLiteral(","));
+  ASSERT_TRUE(WaitUntil([&] { return ShownRows().size() == 2; }));
+  const std::vector<QModelIndex> shown = ShownRows();
+  ASSERT_EQ(shown, (std::vector{RowOfBox(1), RowOfBox(0)}));  // 127.0.0.11 before 127.0.0.10
+  const QString hiddenMac = Cell(RowOfBox(2), "MAC");
+
+  const QStringList titles = HeaderTitles();
+  std::vector<QStringList> expected{titles};
+  for (const QModelIndex& row : shown) expected.push_back(RowTexts(row, titles));
+
+  const QString csv = fDir.filePath(QStringLiteral("boxes.csv"));
+  ExportByMenu(csv);
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ReadCsv(file.readAll()), expected);
+
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the PDF back";
+  const QString pdf = fDir.filePath(QStringLiteral("boxes.pdf"));
+  ExportByMenu(pdf);
+  QProcess reader;
+  reader.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(reader.waitForFinished(20000));
+  const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(ApplicationTitle() + QStringLiteral(" \u2013 Boxes"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Network: lo (127.0.0.1)"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1"))) << text.toStdString();
+  for (const QModelIndex& row : shown) {
+    const QString mac = Cell(row, "MAC");
+    EXPECT_TRUE(text.contains(mac)) << mac.toStdString();
+    // The rows in the list's order.
+    if (row != shown.front()) EXPECT_GT(text.indexOf(mac), text.indexOf(Cell(shown.front(), "MAC")));
+  }
+  EXPECT_TRUE(text.contains(QStringLiteral("B\u00fchne, rechts")));
+  EXPECT_FALSE(text.contains(hiddenMac));
+}
+
+}  // namespace
+}  // namespace vela::testing
