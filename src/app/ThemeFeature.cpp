@@ -88,7 +88,7 @@ void TThemeFeature::Apply(TTheme Theme) {
   const QPalette palette = PaletteOf(Theme);
   // The painters' colours first: the palette's change repaints every window.
   SetThemeColours(IsDark(palette) ? DarkThemeColours() : LightThemeColours());
-  QApplication::setPalette(palette);
+  if (QApplication::palette() != palette) QApplication::setPalette(palette);
   Window().UpdateStatusBar();
 }
 

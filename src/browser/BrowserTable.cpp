@@ -73,7 +73,7 @@ TBrowserTable ShownTable(const TVelaBrowser& List, bool SelectedOnly) {
   std::vector<QModelIndex> rows;
   for (int r = 0; r < model->rowCount(root); ++r) {
     if (view->isRowHidden(r, root)) continue;
-    if (SelectedOnly && !(selection && selection->isRowSelected(r, root))) continue;
+    if (SelectedOnly && !(selection && selection->rowIntersectsSelection(r, root))) continue;
     rows.push_back(model->index(r, 0, root));
   }
   if (SelectedOnly && rows.empty() && view->currentIndex().isValid() && view->currentIndex().parent() == root)

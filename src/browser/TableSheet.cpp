@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <limits>
 
 namespace vela {
 
 namespace {
 
-constexpr int kBodyPoints = 8;
+constexpr double kBodyPoints = 8;
+constexpr double kSmallestPoints = 5;
 constexpr int kTitlePoints = 14;
 
 // The columns' widths: each as wide as its widest text, all narrowed
@@ -28,7 +30,7 @@ std::vector<int> ColumnWidths(const TBrowserTable& Table, const QFontMetrics& Pl
   int total = 0;
   for (const int w : widths) total += w;
   if (total > PageWidth && total > 0)
-    for (int& w : widths) w = std::max(Gap * 2, static_cast<int>(static_cast<qint64>(w) * PageWidth / total));
+    for (int& w : widths) w = std::max(Gap * 2, static_cast<int>(static_cast<double>(w) * PageWidth / total));
   return widths;
 }
 
@@ -37,10 +39,25 @@ std::vector<int> ColumnWidths(const TBrowserTable& Table, const QFontMetrics& Pl
 int PaintTableSheet(QPagedPaintDevice& Device, const TBrowserTable& Table, const TSheetHeading& Heading) {
   QPainter painter(&Device);
   if (!painter.isActive()) return 0;
+  const QRect page = painter.viewport();
   QFont body = painter.font();
-  body.setPointSize(kBodyPoints);
   QFont bold = body;
   bold.setBold(true);
+  // Wide lists get a smaller type, down to kSmallestPoints, before texts are cut.
+  double points = kBodyPoints;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    body.setPointSizeF(points);
+    bold.setPointSizeF(points);
+    const QFontMetrics plain(body, &Device), strong(bold, &Device);
+    const std::vector<int> natural = ColumnWidths(Table, plain, strong, std::numeric_limits<int>::max(),
+                                                  plain.horizontalAdvance(QStringLiteral("MM")));
+    int total = 0;
+    for (const int w : natural) total += w;
+    if (total <= page.width()) break;
+    points = std::max(kSmallestPoints, points * page.width() / total);
+  }
+  body.setPointSizeF(points);
+  bold.setPointSizeF(points);
   QFont title = body;
   title.setPointSize(kTitlePoints);
   title.setBold(true);
@@ -48,7 +65,6 @@ int PaintTableSheet(QPagedPaintDevice& Device, const TBrowserTable& Table, const
   const QFontMetrics boldMetrics(bold, &Device);
   const QFontMetrics titleMetrics(title, &Device);
 
-  const QRect page = painter.viewport();
   const int lineHeight = boldMetrics.height() + boldMetrics.height() / 3;
   const int gap = plainMetrics.horizontalAdvance(QStringLiteral("MM"));
   const std::vector<int> widths = ColumnWidths(Table, plainMetrics, boldMetrics, page.width(), gap);

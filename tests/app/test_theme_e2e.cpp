@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "SimulatedNetwork.h"
@@ -21,10 +22,12 @@ class Theme : public SimulatedNetwork {
     QApplication::setPalette(fSystem);
     SetThemeColours(LightThemeColours());
   }
-  // "View" -> "Theme" -> the entry with Letter, by keyboard.
+  // "View" (a click) -> "Theme" -> the entry with Letter (keys).
   void ChooseTheme(Qt::Key Letter) {
     Window().activateWindow();
-    QTest::keyClick(&Window(), Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    QMenuBar* bar = Window().MainMenu1;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Window().MenuView()->menuAction()).center());
     auto* view = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(view, nullptr) << "the View menu did not open";
     QTest::keyClick(view, Qt::Key_T);
@@ -32,6 +35,8 @@ class Theme : public SimulatedNetwork {
     ASSERT_TRUE(theme && theme != view) << "the Theme menu did not open";
     QTest::keyClick(theme, Letter);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The windows take the new palette as the event loop delivers the change.
+    QCoreApplication::processEvents();
   }
   TThemeFeature& Feature() { return *Window().Feature<TThemeFeature>(); }
   // The visible top-level windows.

@@ -9,10 +9,12 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,18 +67,18 @@ std::vector<QStringList> ReadCsv(const QByteArray& Bytes) {
 
 class ViewExport : public SimulatedNetwork {
  protected:
-  // The titles of the header's visible columns, in order.
-  QStringList HeaderTitles() {
+  // The titles of the header's visible columns of List, in order.
+  static QStringList HeaderTitles(TVelaBrowser& List) {
     QStringList titles;
-    const QHeaderView* h = View().header();
+    const QHeaderView* h = List.TreeView()->header();
     for (int i = 0; i < h->count(); ++i)
-      if (!h->isSectionHidden(i)) titles << Model().headerData(i, Qt::Horizontal).toString();
+      if (!h->isSectionHidden(i)) titles << List.Model()->headerData(i, Qt::Horizontal).toString();
     return titles;
   }
-  // The texts a row shows under Titles.
-  QStringList RowTexts(const QModelIndex& Row, const QStringList& Titles) {
+  // The texts a row of List shows under Titles.
+  static QStringList RowTexts(TVelaBrowser& List, const QModelIndex& Row, const QStringList& Titles) {
     QStringList texts;
-    for (const QString& title : Titles) texts << Cell(Row, title);
+    for (const QString& title : Titles) texts << CellOf(List, Row, title).data().toString();
     return texts;
   }
   // The rows the list shows, in their order.
@@ -96,10 +98,11 @@ class ViewExport : public SimulatedNetwork {
       if (!dialog || answered) return;
       answered = true;
       dialog->selectFile(FileName);
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept, as its Save button
     });
     answer.start();
     Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
     QTest::keyClick(&Window(), Qt::Key_F, Qt::AltModifier);
     auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(file, nullptr) << "the File menu did not open";
@@ -118,22 +121,27 @@ class ViewExport : public SimulatedNetwork {
 
 TEST_F(ViewExport, CtrlCCopiesTheSelectedRowsAsTabSeparatedTextUnderTheirTitles) {
   VELA_REQUIRE_LOOPBACK_MULTICAST(LoopbackMulticastWorks());
-  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 3));
+  ASSERT_TRUE(StartReporting({E_Tyx2_10}, 2));
   QApplication::clipboard()->clear();
-  const QModelIndex first = RowOfBox(0);
-  const QModelIndex third = RowOfBox(2);
-  QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::NoModifier, Reveal(CellOf(first, "MAC")));
-  QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::ControlModifier, Reveal(CellOf(third, "MAC")));
-  QTest::keyClick(&View(), Qt::Key_C, Qt::ControlModifier);
+  // The Ports view: port 2 of the first box and port 1 of the second.
+  QTest::keyClick(&Window(), Qt::Key_2, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return PortRow(1, 1).isValid(); }));
+  TBrowserView& view = *Ports().TreeView();
+  const QModelIndex first = PortRow(0, 1);
+  const QModelIndex second = PortRow(1, 0);
+  view.horizontalScrollBar()->setValue(0);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(CellOf(Ports(), first, "Name")).center());
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    view.visualRect(CellOf(Ports(), second, "Name")).center());
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
 
-  const QStringList titles = HeaderTitles();
-  ASSERT_GT(titles.size(), 5);
+  const QStringList titles = HeaderTitles(Ports());
+  ASSERT_GT(titles.size(), 8);
   QStringList expected{titles.join('\t')};
-  // In the list's order, which is the found order here.
-  for (const QModelIndex& row : first.row() < third.row() ? std::vector{first, third} : std::vector{third, first})
-    expected << RowTexts(row, titles).join('\t');
+  for (const QModelIndex& row : first.row() < second.row() ? std::vector{first, second} : std::vector{second, first})
+    expected << RowTexts(Ports(), row, titles).join('\t');
   EXPECT_EQ(QApplication::clipboard()->text(), expected.join('\n') + '\n');
-  EXPECT_FALSE(QApplication::clipboard()->text().contains(Cell(RowOfBox(1), "MAC")));
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\t2\t")));  // the port number
 }
 
 TEST_F(ViewExport, ExportWritesTheListAsSortedAndSearchedToCsvAndPdf) {
@@ -157,9 +165,19 @@ TEST_F(ViewExport, ExportWritesTheListAsSortedAndSearchedToCsvAndPdf) {
   ASSERT_EQ(shown, (std::vector{RowOfBox(1), RowOfBox(0)}));  // 127.0.0.11 before 127.0.0.10
   const QString hiddenMac = Cell(RowOfBox(2), "MAC");
 
-  const QStringList titles = HeaderTitles();
-  std::vector<QStringList> expected{titles};
-  for (const QModelIndex& row : shown) expected.push_back(RowTexts(row, titles));
+  // Each row under the titles the header shows while it is focused; rows of
+  // another column layout get their own title line.
+  std::vector<QStringList> expected;
+  QStringList lastTitles;
+  for (const QModelIndex& row : shown) {
+    View().setCurrentIndex(row);
+    View().viewport()->repaint();  // the header follows the focused row after a paint
+    QCoreApplication::processEvents();
+    const QStringList titles = HeaderTitles(Browser());
+    if (titles != lastTitles) expected.push_back(titles);
+    lastTitles = titles;
+    expected.push_back(RowTexts(Browser(), row, titles));
+  }
 
   const QString csv = fDir.filePath(QStringLiteral("boxes.csv"));
   ExportByMenu(csv);
@@ -175,6 +193,7 @@ TEST_F(ViewExport, ExportWritesTheListAsSortedAndSearchedToCsvAndPdf) {
   reader.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   ASSERT_TRUE(reader.waitForFinished(20000));
   const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+  ASSERT_FALSE(text.isEmpty()) << QFileInfo(pdf).size() << " bytes; " << reader.readAllStandardError().toStdString();
   EXPECT_TRUE(text.contains(ApplicationTitle() + QStringLiteral(" \u2013 Boxes"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Network: lo (127.0.0.1)"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1"))) << text.toStdString();
@@ -182,7 +201,9 @@ TEST_F(ViewExport, ExportWritesTheListAsSortedAndSearchedToCsvAndPdf) {
     const QString mac = Cell(row, "MAC");
     EXPECT_TRUE(text.contains(mac)) << mac.toStdString();
     // The rows in the list's order.
-    if (row != shown.front()) EXPECT_GT(text.indexOf(mac), text.indexOf(Cell(shown.front(), "MAC")));
+    if (row != shown.front()) {
+      EXPECT_GT(text.indexOf(mac), text.indexOf(Cell(shown.front(), "MAC")));
+    }
   }
   EXPECT_TRUE(text.contains(QStringLiteral("B\u00fchne, rechts")));
   EXPECT_FALSE(text.contains(hiddenMac));
