@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <algorithm>
 
 #include "app/ListNotice.h"
 #include "app/NetInterfaceFeature.h"
