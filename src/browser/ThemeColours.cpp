@@ -35,7 +35,7 @@ const TThemeColours& LightThemeColours() {
       .RealTimeBar = QColor(Qt::red),
       .Raise = QColor(0, 128, 0),
       .Lower = QColor(255, 0, 0),
-      .EntryUsed = QColor(200, 0, 0),
+      .EntryUsed = QColor(255, 0, 0),
       .EntryFree = QColor(0, 128, 0),
   };
   return colours;
@@ -51,8 +51,8 @@ const TThemeColours& DarkThemeColours() {
       .RealTimeBar = QColor(255, 90, 90),
       .Raise = QColor(60, 190, 60),
       .Lower = QColor(255, 90, 90),
-      .EntryUsed = QColor(255, 110, 110),
-      .EntryFree = QColor(110, 220, 110),
+      .EntryUsed = QColor(150, 20, 20),
+      .EntryFree = QColor(20, 100, 20),
   };
   return colours;
 }

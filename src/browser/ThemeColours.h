@@ -19,7 +19,7 @@ struct TThemeColours {
   QColor RealTimeBar;        // a level bar fed in real time
   QColor Raise;              // a deflection upwards (channel views' drag bar)
   QColor Lower;              // and downwards
-  QColor EntryUsed;          // the input box's text while it is used
+  QColor EntryUsed;          // the input box's background while it is used
   QColor EntryFree;          // and while it waits
 };
 

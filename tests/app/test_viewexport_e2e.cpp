@@ -94,7 +94,10 @@ class ViewExport : public SimulatedNetwork {
     bool answered = false;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      // The open file dialog, whether or not the system made it the active window.
+      QFileDialog* dialog = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
       if (!dialog || answered) return;
       answered = true;
       dialog->selectFile(FileName);

@@ -59,7 +59,6 @@ TEST(ThemeContrast, EveryTextColourReadsAtLeastFourAndAHalfToOne) {
         {"\"Save Changes\" on base", c.Alert, p.color(QPalette::Base)},
         {"problem cell text", p.color(QPalette::Text), c.ProblemBackground},
         {"problem count on window", c.ProblemText, p.color(QPalette::Window)},
-        {"input box used", c.EntryUsed, p.color(QPalette::Base)},
     };
   };
   double lowest = 21;
