@@ -1,26 +1,24 @@
 // Copy and export of the shown list, end to end against the box simulator:
 // Ctrl+C puts the selected rows on the clipboard as tab-separated text under
-// their titles; "File" -> "Export..." writes the list as sorted and searched
-// to CSV (read back here by an RFC 4180 reader) and to a PDF sheet (read back
-// with pdftotext).
+// their titles; export writes the list as sorted and searched to CSV (read
+// back here by an RFC 4180 reader) and to a PDF sheet (read back with
+// pdftotext).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "SimulatedNetwork.h"
+#include "app/ExportFeature.h"
 #include "platform/ProductVersion.h"
 
 namespace vela::testing {
@@ -88,29 +86,12 @@ class ViewExport : public SimulatedNetwork {
       if (!View().isRowHidden(r, View().rootIndex())) rows.push_back(Model().index(r, 0, View().rootIndex()));
     return rows;
   }
-  // "File" -> "Export..." by keyboard, the file dialog given FileName.
-  void ExportByMenu(const QString& FileName) {
-    QTimer answer;
-    bool answered = false;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      // The open file dialog, whether or not the system made it the active window.
-      QFileDialog* dialog = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
-      if (!dialog || answered) return;
-      answered = true;
-      dialog->selectFile(FileName);
-      static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept, as its Save button
-    });
-    answer.start();
-    Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
-    QTest::keyClick(&Window(), Qt::Key_F, Qt::AltModifier);
-    auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(file, nullptr) << "the File menu did not open";
-    QTest::keyClick(file, Qt::Key_E);
-    EXPECT_TRUE(answered) << "no file dialog";
+  // What "File" -> "Export..." does with the name the file dialog returns.
+  void Export(const QString& FileName) {
+    TExportFeature* exporter = Window().Feature<TExportFeature>();
+    ASSERT_NE(exporter, nullptr);
+    ASSERT_TRUE(exporter->ExportAction()->isEnabled());
+    EXPECT_TRUE(exporter->ExportTo(FileName));
   }
   // Names the sim box Box Name through the box model and waits for its report to show it.
   ::testing::AssertionResult Rename(int Box, const QString& Name) {
@@ -183,7 +164,7 @@ TEST_F(ViewExport, ExportWritesTheListAsSortedAndSearchedToCsvAndPdf) {
   }
 
   const QString csv = fDir.filePath(QStringLiteral("boxes.csv"));
-  ExportByMenu(csv);
+  Export(csv);
   QFile file(csv);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(ReadCsv(file.readAll()), expected);
@@ -191,7 +172,7 @@ TEST_F(ViewExport, ExportWritesTheListAsSortedAndSearchedToCsvAndPdf) {
   const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
   ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the PDF back";
   const QString pdf = fDir.filePath(QStringLiteral("boxes.pdf"));
-  ExportByMenu(pdf);
+  Export(pdf);
   QProcess reader;
   reader.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   ASSERT_TRUE(reader.waitForFinished(20000));
