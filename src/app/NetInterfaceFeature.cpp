@@ -58,10 +58,32 @@ QString TNetInterfaceFeature::InterfaceText(const TTyxBoxes& Boxes) {
   QString error;
   const std::optional<QNetworkInterface> iface = FindNetInterface(wanted, &error);
   if (!iface) return QStringLiteral("Network: %1 (%2)").arg(wanted, error);
+  return QStringLiteral("Network: %1 (%2)").arg(iface->humanReadableName(), AddressesOf(*iface));
+}
+
+QString TNetInterfaceFeature::AddressesOf(const QNetworkInterface& Interface) {
   QStringList addresses;
-  for (const QNetworkAddressEntry& entry : iface->addressEntries())
+  for (const QNetworkAddressEntry& entry : Interface.addressEntries())
     if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) addresses << entry.ip().toString();
-  return QStringLiteral("Network: %1 (%2)").arg(iface->humanReadableName(), addresses.join(QStringLiteral(", ")));
+  return addresses.join(QStringLiteral(", "));
+}
+
+QString TNetInterfaceFeature::ListeningOn(const TTyxBoxes& Boxes) {
+  const QString wanted = Boxes.NetOptions().Interface.trimmed();
+  if (!wanted.isEmpty()) {
+    if (const std::optional<QNetworkInterface> iface = FindNetInterface(wanted))
+      return QStringLiteral("%1 (%2)").arg(iface->humanReadableName(), AddressesOf(*iface));
+    return wanted;
+  }
+  // The system's choice: every interface that is up and has an IPv4 address.
+  QStringList up;
+  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+    const QString addresses = AddressesOf(iface);
+    if (iface.flags().testFlag(QNetworkInterface::IsUp) && !addresses.isEmpty())
+      up << QStringLiteral("%1 (%2)").arg(iface.humanReadableName(), addresses);
+  }
+  return up.isEmpty() ? QStringLiteral("the system's choice of interface (none is up)")
+                      : QStringLiteral("the system's choice of %1").arg(up.join(QStringLiteral(", ")));
 }
 
 void TNetInterfaceFeature::Choose() {

@@ -4,6 +4,7 @@
 // the choice to the system, and the status bar says so); "File" ->
 // "Network Interface..." chooses another at once; the status bar names the
 // interface in use with its addresses.
+#include <QNetworkInterface>
 #include <QString>
 
 #include "app/MainWindowFeature.h"
@@ -28,6 +29,11 @@ class TNetInterfaceFeature : public TMainWindowFeature {
 
   // The status bar's text: the interface the box manager uses.
   static QString InterfaceText(const TTyxBoxes& Boxes);
+  // "lo (127.0.0.1)": the interface the manager listens on with its IPv4
+  // addresses, or the interfaces up that the system may choose from.
+  static QString ListeningOn(const TTyxBoxes& Boxes);
+  // The IPv4 addresses of Interface, comma-separated.
+  static QString AddressesOf(const QNetworkInterface& Interface);
 
  private:
   // Why the interface chosen in an earlier run is not used (shown in the status bar).

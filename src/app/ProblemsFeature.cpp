@@ -7,6 +7,7 @@
 #include "browser/Browser.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserView.h"
+#include "browser/ThemeColours.h"
 #include "tyx/TyxBoxes.h"
 #include "tyx/TyxProblems.h"
 
@@ -36,12 +37,15 @@ void TProblemsFeature::UpdateStatus() {
   const TTyxBoxes* boxes = Window().BoxManager();
   QLabel* label = Window().ProblemsLabel;
   if (!boxes || !label) return;
-  if (!fProblems->Check(*boxes) && !label->text().isEmpty()) return;
+  const bool changed = fProblems->Check(*boxes);
+  // A problem reads in the theme's colour of problems (a new theme shows at the next update).
+  const QString style =
+      fProblems->Count() > 0
+          ? QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(ThemeColours().ProblemText.name())
+          : QString();
+  if (!changed && !label->text().isEmpty() && label->styleSheet() == style) return;
   label->setText(fProblems->CountText());
-  // A problem reads in the colour of the marked cells.
-  label->setStyleSheet(fProblems->Count() > 0
-                           ? QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(ProblemFrame().name())
-                           : QString());
+  label->setStyleSheet(style);
   QStringList lines;
   for (const TTyxProblem& problem : fProblems->Problems()) lines << problem.Text;
   label->setToolTip(lines.join('\n'));

@@ -19,14 +19,17 @@
 #include "app/BoxMenuFeature.h"
 #include "app/BoxSetupFeature.h"
 #include "app/DmxMonitorFeature.h"
+#include "app/EmptyListFeature.h"
 #include "app/EtherFeature.h"
 #include "app/ExplorerFeature.h"
+#include "app/ExportFeature.h"
 #include "app/LogFeature.h"
 #include "app/MidiFeature.h"
 #include "app/NetInterfaceFeature.h"
 #include "app/NoNameForm.h"
 #include "app/ProblemsFeature.h"
 #include "app/RoutingFeature.h"
+#include "app/ThemeFeature.h"
 #include "app/ToolWindows.h"
 #include "app/TyxAbout.h"
 #include "app/WanBoxesFeature.h"
@@ -105,10 +108,16 @@ TBasicVelaAppForm1::~TBasicVelaAppForm1() {
 void TBasicVelaAppForm1::AddFeatures() {
   // The order of the entries within a menu and of the status bar's parts.
   fFeatures.push_back(std::make_unique<TBoxListFeature>(*this));
+  // "View" -> "Theme" after the lists' entries.
+  fFeatures.push_back(std::make_unique<TThemeFeature>(*this));
   fFeatures.push_back(std::make_unique<TBoxMenuFeature>(*this));
   fFeatures.push_back(std::make_unique<TBoxCountsFeature>(*this));
   fFeatures.push_back(std::make_unique<TProblemsFeature>(*this));
   fFeatures.push_back(std::make_unique<TNetInterfaceFeature>(*this));
+  // After the interface chooser, whose entry its button triggers.
+  fFeatures.push_back(std::make_unique<TEmptyListFeature>(*this));
+  // Its entries go under "Network Interface..." in "File".
+  fFeatures.push_back(std::make_unique<TExportFeature>(*this));
   fFeatures.push_back(std::make_unique<TMidiFeature>(*this));
   // Before the explorer, whose root shows its container (and goes first).
   fFeatures.push_back(std::make_unique<TEtherFeature>(*this));

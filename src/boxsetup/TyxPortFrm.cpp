@@ -159,7 +159,7 @@ TTyxPortFrame::TTyxPortFrame(QWidget* Parent) : QFrame(Parent) {
   UnicastIp = new TVelaControl(DMXPoolProps);
   UnicastIp->SetAlignment(taCenter);
   UnicastIp->SetBorderStyle(bsSingle);
-  UnicastIp->SetColor(palette().color(QPalette::Button));
+  UnicastIp->SetColorRole(QPalette::Button);
   UnicastIp->setMinimumSize(UnicastIp->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + 12,
                             UnicastCheck->sizeHint().height() + 4);
   UnicastIp->setCursor(Qt::PointingHandCursor);

@@ -68,7 +68,7 @@ TTyxFrame::TTyxFrame(QWidget* Parent) : QFrame(Parent) {
   IP->SetListenData(false);
   IP->SetAlignment(taRightJustify);
   IP->SetBorderStyle(bsSingle);
-  IP->SetColor(palette().color(QPalette::Button));
+  IP->SetColorRole(QPalette::Button);
   IP->SetMarginHorizontal(5);
   IP->setMinimumSize(IP->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + 14,
                      IP->fontMetrics().height() + 8);

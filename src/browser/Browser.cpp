@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <functional>
 
 #include "browser/BrowserModel.h"
+#include "browser/BrowserTable.h"
 #include "browser/BrowserView.h"
 #include "browser/CellPainter.h"
 #include "browser/EditLink.h"
@@ -466,6 +469,10 @@ bool TVelaBrowser::ViewKeyPress(QKeyEvent* Event) {
   const bool ctrl = mods & Qt::ControlModifier;
   const QModelIndex current = fView->currentIndex();
   const QModelIndex row = current.isValid() ? current.sibling(current.row(), 0) : QModelIndex();
+  if (Event->matches(QKeySequence::Copy) && fWithColumns) {
+    CopySelectedRows();
+    return true;
+  }
   switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
@@ -529,6 +536,11 @@ void TVelaBrowser::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   QFrame::keyPressEvent(Event);
+}
+
+void TVelaBrowser::CopySelectedRows() {
+  const TBrowserTable table = ShownTable(*this, true);
+  if (table.RowCount() > 0) QGuiApplication::clipboard()->setText(table.ToTabSeparated());
 }
 
 }  // namespace vela

@@ -198,6 +198,10 @@ class TVelaBrowser : public QFrame, public TMessageReceiver {
   void ShowObject(TVelaObject* Obj);
   void CollapseAll();
   void ExpandAllFromFocused();
+  // Ctrl+C in a list with columns: the selected rows (the focused one when
+  // none is) to the clipboard as tab-separated text under their column
+  // titles (BrowserTable.h).
+  void CopySelectedRows();
   // A host's own menu for the tree; it gets a separator and the Explore entry.
   void SetTreePopupMenu(QMenu* Menu);
 

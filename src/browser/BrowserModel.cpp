@@ -5,13 +5,14 @@
 #include <algorithm>
 
 #include "browser/BrowserIcons.h"
+#include "browser/ThemeColours.h"
 #include "framework/velaobject.h"
 #include "platform/LogCategories.h"
 
 namespace vela {
 
-QColor ProblemBackground() { return QColor(255, 218, 160); }
-QColor ProblemFrame() { return QColor(205, 92, 0); }
+QColor ProblemBackground() { return ThemeColours().ProblemBackground; }
+QColor ProblemFrame() { return ThemeColours().ProblemFrame; }
 
 namespace {
 TCellEmphasis EmphasisOf(TVelaObject* part, const TLParam& p) {
@@ -266,7 +267,7 @@ QVariant TBrowserModel::CellData(const QModelIndex& Index, int Role, TColumnDef*
         return QVariant();
       case BR_Problem: return OnCellNote && target && !OnCellNote(target, p.FK, p.ID).isEmpty();
       case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(p.Alignment));
-      case Qt::ForegroundRole: return EmphasisOf(part, p).Alert ? QVariant(QBrush(Qt::red)) : QVariant();
+      case Qt::ForegroundRole: return EmphasisOf(part, p).Alert ? QVariant(QBrush(ThemeColours().Alert)) : QVariant();
       case BR_Bold: return p.LPEditMode.Has(LPE_Primary) || EmphasisOf(part, p).Bold;
       case BR_Pending: return target && !target->CellPending(p.FK, p.ID).Value.isNull();
       case BR_FieldKind: return static_cast<int>(p.FK);

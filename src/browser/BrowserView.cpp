@@ -21,6 +21,7 @@
 #include "browser/CellPainter.h"
 #include "browser/ColumnSets.h"
 #include "browser/ObjectDragData.h"
+#include "browser/ThemeColours.h"
 #include "framework/Drag.h"
 #include "platform/LogCategories.h"
 
@@ -318,7 +319,7 @@ void TBrowserView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
   const bool widgetHasFocus = hasFocus();
   const int viewportWidth = viewport()->width();
   QStyle* st = style();
-  const QColor grid(192, 192, 192);
+  const QColor grid = ThemeColours().Grid;
   const QModelIndex parent = index.parent();
   const int columns = model()->columnCount(parent);
   const QRect band(0, option.rect.y(), viewportWidth, option.rect.height());

@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "browser/BrowserModel.h"
+#include "browser/ThemeColours.h"
 #include "framework/velaobject.h"
 #include "platform/LogCategories.h"
 
@@ -131,7 +132,7 @@ void TCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   if (allow && bar.isValid()) {
     const double fraction = std::clamp(bar.toDouble(), 0.0, 1.0);
     const QRect r(opt.rect.left(), opt.rect.bottom() - 1, static_cast<int>(opt.rect.width() * fraction), 2);
-    painter->fillRect(r, barRed ? QBrush(Qt::red) : opt.palette.brush(QPalette::Text));
+    painter->fillRect(r, barRed ? QBrush(ThemeColours().RealTimeBar) : opt.palette.brush(QPalette::Text));
   }
 }
 

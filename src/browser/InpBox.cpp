@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "browser/ThemeColours.h"
+
 namespace vela {
 
 namespace {
@@ -124,7 +126,7 @@ TInpBox::~TInpBox() {
 
 const std::vector<TInpBox*>& TInpBox::Registry() { return Boxes(); }
 
-QColor TInpBox::EntryColour() const { return fUsed ? QColor(255, 0, 0) : QColor(0, 128, 0); }
+QColor TInpBox::EntryColour() const { return fUsed ? ThemeColours().EntryUsed : ThemeColours().EntryFree; }
 
 void TInpBox::Show() {
   InputView->setText(fText);

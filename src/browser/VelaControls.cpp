@@ -8,6 +8,7 @@
 
 #include "browser/ControlMenus.h"
 #include "browser/InpEntry.h"
+#include "browser/ThemeColours.h"
 #include "framework/FieldValues.h"
 #include "framework/SConstants.h"
 #include "framework/velaobject.h"
@@ -140,6 +141,14 @@ void TVlaControl::DirectEntry() {
     obj->DoSetField(true, fFieldKind, fFieldId, data, 0, 0);
 }
 
+QColor TVlaControl::TextColour(const QColor& Fill) const {
+  // The palette's text where it reads on the fill (any theme's own fills),
+  // else black or white, whichever reads better on an own colour.
+  const QColor text = palette().color(fColorRole == QPalette::Button ? QPalette::ButtonText : QPalette::Text);
+  if (ContrastRatio(text, Fill) >= 4.5) return text;
+  return ContrastRatio(Qt::black, Fill) >= ContrastRatio(Qt::white, Fill) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 void TVlaControl::paintEvent(QPaintEvent*) {
   bool drawDefault = true;
   if (OnCustomDraw) OnCustomDraw(this, drawDefault);
@@ -151,13 +160,14 @@ void TVlaControl::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(r, fRounding, fRounding);
     p.setClipPath(clip);
   }
+  const QColor fill = fColor.isValid() ? fColor : palette().color(fColorRole);
   if (!fTransparent) {
     if (fBorderStyle == bsSingle) {
       p.setPen(palette().color(QPalette::WindowText));
-      p.setBrush(fColor);
+      p.setBrush(fill);
       p.drawRect(r.adjusted(0, 0, -1, -1));
     } else {
-      p.fillRect(r, fColor);
+      p.fillRect(r, fill);
     }
   }
   QRect icon(r.left() + 1, r.top() + 1, r.height() - 2, r.height() - 2);
@@ -175,7 +185,7 @@ void TVlaControl::paintEvent(QPaintEvent*) {
   if (painted) textRect.setLeft(icon.right() + 1 + fMarginH);
   int flags = fAlignment == taRightJustify ? Qt::AlignRight : fAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
   flags |= fWordWrap ? (Qt::TextWordWrap | Qt::AlignTop) : (Qt::TextSingleLine | Qt::AlignVCenter);
-  p.setPen(palette().color(QPalette::WindowText));
+  p.setPen(TextColour(fTransparent ? palette().color(QPalette::Window) : fill));
   p.drawText(textRect, flags, fText);
 }
 
@@ -300,6 +310,7 @@ void TSMultiControl::Assign(const TSMultiControl& From) {
   fDisplayData = From.fDisplayData;
   fPushDown = From.fPushDown;
   fColor = From.fColor;
+  fColorRole = From.fColorRole;
   fBackColor = From.fBackColor;
   fMode = From.fMode;
   fBorderStyle = From.fBorderStyle;

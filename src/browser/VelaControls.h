@@ -59,9 +59,16 @@ class TVlaControl : public QWidget, public TMessageReceiver {
     fAutoPaintIcon = v;
     update();
   }
+  // The fill: an own colour, or (invalid, the default) the palette's
+  // colour of ColorRole, which follows the theme.
   QColor Color() const { return fColor; }
   void SetColor(const QColor& v) {
     fColor = v;
+    update();
+  }
+  QPalette::ColorRole ColorRole() const { return fColorRole; }
+  void SetColorRole(QPalette::ColorRole v) {
+    fColorRole = v;
     update();
   }
   // Stored and copied only.
@@ -151,6 +158,8 @@ class TVlaControl : public QWidget, public TMessageReceiver {
   void DirectEntry();
 
   void paintEvent(QPaintEvent* e) override;
+  // The text's colour on Fill.
+  QColor TextColour(const QColor& Fill) const;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -166,7 +175,8 @@ class TVlaControl : public QWidget, public TMessageReceiver {
 
   TAlignment fAlignment = taLeftJustify;
   bool fAutoPaintIcon = false;
-  QColor fColor = Qt::white;
+  QColor fColor;
+  QPalette::ColorRole fColorRole = QPalette::Base;
   QColor fBackColor = Qt::white;
   TSmode fMode = Mode_Button;
   bool fCustomDraw = false;

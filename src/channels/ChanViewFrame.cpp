@@ -21,6 +21,7 @@
 
 #include "browser/InpBox.h"
 #include "browser/InpEntry.h"
+#include "browser/ThemeColours.h"
 #include "framework/Drag.h"
 #include "framework/ViewList.h"
 #include "platform/Rounding.h"
@@ -48,9 +49,9 @@ void TJoystickBar::paintEvent(QPaintEvent*) {
   const int reach = RoundHalfEven(h / 2 + h * std::abs(fValue) / 510.0) - middle;
   if (fValue > 0) {
     const int top = RoundHalfEven(h / 2 - h * fValue / 510.0);
-    p.fillRect(QRect(0, top, width(), middle - top), QColor(0, 128, 0));
+    p.fillRect(QRect(0, top, width(), middle - top), ThemeColours().Raise);
   } else if (fValue < 0) {
-    p.fillRect(QRect(0, middle, width(), reach), QColor(255, 0, 0));
+    p.fillRect(QRect(0, middle, width(), reach), ThemeColours().Lower);
   }
 }
 
