@@ -15,8 +15,8 @@ bool TSendPacer::Offer(const TSendStreamKey& Key, std::span<const uint8_t> Level
       fEnded.erase(ended);
     }
   }
-  const bool changed = added || static_cast<int>(count) != stream.Count ||
-                       std::memcmp(stream.Levels.data(), Levels.data(), count) != 0;
+  const bool changed =
+      added || static_cast<int>(count) != stream.Count || std::memcmp(stream.Levels.data(), Levels.data(), count) != 0;
   if (!changed) return false;
   std::copy_n(Levels.begin(), count, stream.Levels.begin());
   std::fill(stream.Levels.begin() + static_cast<std::ptrdiff_t>(count), stream.Levels.end(), uint8_t{0});

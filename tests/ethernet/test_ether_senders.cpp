@@ -77,8 +77,7 @@ TDmxTarget* AddTarget(TEtherOutputProtocol* Wrapper, bool Enabled, int Block, ui
 }
 
 // Block Index of the wrapper's in area: its address and its first levels.
-TDmxBlock* SetBlock(TEtherOutputProtocol* Wrapper, int Index, uint16_t Group, uint16_t Universe,
-                    const TBytes& Levels) {
+TDmxBlock* SetBlock(TEtherOutputProtocol* Wrapper, int Index, uint16_t Group, uint16_t Universe, const TBytes& Levels) {
   TDmxBlock* block = Wrapper->InBlocks()->Block(Index);
   block->SetNetGroup(Group);
   block->SetNetUniverse(Universe);
@@ -117,15 +116,15 @@ TEST_F(EtherSenderTest, ArtDmxGoesByUnicastToEachEnabledTargetOfItsBlockAndNowhe
   const std::vector<TBytes> got = target.Take();
   ASSERT_EQ(got.size(), 1u);
   const TBytes expected = {
-      'A', 'r', 't', '-', 'N', 'e', 't', 0,  // identifier
-      0x00, 0x50,                            // OpCode ArtDmx, little-endian
-      0x00, 0x0E,                            // protocol version 14
-      0x01,                                  // sequence: the stream's first packet
-      0x00,                                  // physical
-      0x13,                                  // SubUni: Sub-Net 1, Universe 3
-      0x00,                                  // Net
-      0x00, 0x04,                            // length, big-endian: three levels made even
-      10,   200,  30, 0,                     // the levels
+      'A',  'r',  't', '-', 'N', 'e', 't', 0,  // identifier
+      0x00, 0x50,                              // OpCode ArtDmx, little-endian
+      0x00, 0x0E,                              // protocol version 14
+      0x01,                                    // sequence: the stream's first packet
+      0x00,                                    // physical
+      0x13,                                    // SubUni: Sub-Net 1, Universe 3
+      0x00,                                    // Net
+      0x00, 0x04,                              // length, big-endian: three levels made even
+      10,   200,  30,  0,                      // the levels
   };
   EXPECT_EQ(got.front(), expected);
   EXPECT_TRUE(disabled.Drain().empty());
@@ -166,29 +165,29 @@ TEST_F(EtherSenderTest, SacnDataCarriesTheCidNamePriorityAndSequenceAndEndsWithT
   ASSERT_TRUE(own.startsWith("Vela Device Browser"));
   std::copy(own.begin(), own.end(), name.begin());
   TBytes expected = {
-      0x00, 0x10,                                                  // preamble size
-      0x00, 0x00,                                                  // post-amble size
-      'A',  'S',  'C', '-', 'E', '1', '.', '1', '7', 0, 0, 0,      // packet identifier
-      0x70, 0x72,                                                  // root flags and length: 130 - 16
-      0x00, 0x00, 0x00, 0x04,                                      // root vector: data
+      0x00, 0x10,                                                // preamble size
+      0x00, 0x00,                                                // post-amble size
+      'A',  'S',  'C',  '-',  'E', '1', '.', '1', '7', 0, 0, 0,  // packet identifier
+      0x70, 0x72,                                                // root flags and length: 130 - 16
+      0x00, 0x00, 0x00, 0x04,                                    // root vector: data
   };
-  expected.insert(expected.end(), cid.begin(), cid.end());         // CID
-  expected.insert(expected.end(), {0x70, 0x5C,                     // framing flags and length: 130 - 38
-                                   0x00, 0x00, 0x00, 0x02});       // framing vector: DMP data
-  expected.insert(expected.end(), name.begin(), name.end());       // source name, zero padded
+  expected.insert(expected.end(), cid.begin(), cid.end());    // CID
+  expected.insert(expected.end(), {0x70, 0x5C,                // framing flags and length: 130 - 38
+                                   0x00, 0x00, 0x00, 0x02});  // framing vector: DMP data
+  expected.insert(expected.end(), name.begin(), name.end());  // source name, zero padded
   expected.insert(expected.end(), {
-                                      150,         // priority
-                                      0x00, 0x00,  // synchronization address: none
-                                      0x01,        // sequence
-                                      0x00,        // options
-                                      0x00, 58,    // universe
-                                      0x70, 0x0F,  // DMP flags and length: 130 - 115
-                                      0x02,        // DMP vector: set property
-                                      0xA1,        // address and data type
-                                      0x00, 0x00,  // first property address
-                                      0x00, 0x01,  // address increment
-                                      0x00, 0x05,  // property value count: start code and 4 levels
-                                      0x00,        // start code
+                                      150,               // priority
+                                      0x00, 0x00,        // synchronization address: none
+                                      0x01,              // sequence
+                                      0x00,              // options
+                                      0x00, 58,          // universe
+                                      0x70, 0x0F,        // DMP flags and length: 130 - 115
+                                      0x02,              // DMP vector: set property
+                                      0xA1,              // address and data type
+                                      0x00, 0x00,        // first property address
+                                      0x00, 0x01,        // address increment
+                                      0x00, 0x05,        // property value count: start code and 4 levels
+                                      0x00,              // start code
                                       1,    2,    3, 4,  // the levels
                                   });
   EXPECT_EQ(got.front(), expected);
