@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "EtherFixtures.h"
 #include "common/DeviceTestSupport.h"
 #include "dmx/DmxArea.h"
 #include "dmx/DmxBlock.h"
@@ -46,18 +47,10 @@ VELA_CLASS_IMPL(TRecordingProtocol, TDmxEtherProtocol)
 
 namespace {
 
+using testing::AddTarget;
 using testing::TFreeAtEnd;
 
 constexpr uint32_t kIp5 = 0x7F000005;  // 127.0.0.5
-
-TDmxTarget* AddTarget(TEtherOutputProtocol* Wrapper, bool Enabled, int Block, uint32_t Ip) {
-  auto* target = SNew<TDmxTarget>();
-  target->SetEnabled(Enabled);
-  target->SetSourceBlock(static_cast<uint8_t>(Block));
-  target->SetIp(Ip);
-  Wrapper->SInsert(target);
-  return target;
-}
 
 class DmxEtherTest : public ::testing::Test {
  protected:

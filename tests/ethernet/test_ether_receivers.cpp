@@ -9,6 +9,7 @@
 #include <QUdpSocket>
 #include <vector>
 
+#include "EtherFixtures.h"
 #include "common/DeviceTestSupport.h"
 #include "common/EtherTestSenders.h"
 #include "dmx/DmxArea.h"
@@ -21,11 +22,9 @@ namespace vela {
 namespace {
 
 using testing::ArtDmxDatagram;
-using testing::FreeUdpPort;
 using testing::Loopback;
 using testing::SacnDatagram;
 using testing::TEtherSender;
-using testing::TFakeClock;
 using testing::TFreeAtEnd;
 using testing::WaitUntil;
 
@@ -38,16 +37,7 @@ TUniverseStatus StatusOf(const TDmxEtherReceiver& Protocol, uint16_t Universe) {
   return universe ? universe->Status : TUniverseStatus::NoData;
 }
 
-class EtherReceiverTest : public ::testing::Test {
- protected:
-  TEtherReceiveOptions Options() {
-    TEtherReceiveOptions options;
-    options.Interface = Loopback();
-    options.Port = FreeUdpPort();
-    return options;
-  }
-  TFakeClock fClock;
-};
+using EtherReceiverTest = testing::EtherLoopbackTest;
 
 TEST_F(EtherReceiverTest, UnicastSacnAndArtNetReachTheBlocksAndTheirStatusFollowsTheSources) {
   TFreeAtEnd sacn(TSacnProtocol::Create(Options()));

@@ -9,6 +9,7 @@
 #include <QUdpSocket>
 #include <vector>
 
+#include "EtherFixtures.h"
 #include "common/DeviceTestSupport.h"
 #include "common/EtherTestSenders.h"
 #include "common/LoopbackMulticast.h"
@@ -21,9 +22,8 @@
 namespace vela {
 namespace {
 
-using testing::FreeUdpPort;
+using testing::AddTarget;
 using testing::Loopback;
-using testing::TFakeClock;
 using testing::TFreeAtEnd;
 using testing::WaitUntil;
 
@@ -67,15 +67,6 @@ class TListener {
   std::vector<TBytes> fQueue;
 };
 
-TDmxTarget* AddTarget(TEtherOutputProtocol* Wrapper, bool Enabled, int Block, uint32_t Ip) {
-  auto* target = SNew<TDmxTarget>();
-  target->SetEnabled(Enabled);
-  target->SetSourceBlock(static_cast<uint8_t>(Block));
-  target->SetIp(Ip);
-  Wrapper->SInsert(target);
-  return target;
-}
-
 // Block Index of the wrapper's in area: its address and its first levels.
 TDmxBlock* SetBlock(TEtherOutputProtocol* Wrapper, int Index, uint16_t Group, uint16_t Universe, const TBytes& Levels) {
   TDmxBlock* block = Wrapper->InBlocks()->Block(Index);
@@ -86,16 +77,7 @@ TDmxBlock* SetBlock(TEtherOutputProtocol* Wrapper, int Index, uint16_t Group, ui
   return block;
 }
 
-class EtherSenderTest : public ::testing::Test {
- protected:
-  TEtherReceiveOptions Options() {
-    TEtherReceiveOptions options;
-    options.Interface = Loopback();
-    options.Port = FreeUdpPort();
-    return options;
-  }
-  TFakeClock fClock;
-};
+using EtherSenderTest = testing::EtherLoopbackTest;
 
 TEST_F(EtherSenderTest, ArtDmxGoesByUnicastToEachEnabledTargetOfItsBlockAndNowhereElse) {
   // The wrapper owns the protocol object and frees it.
