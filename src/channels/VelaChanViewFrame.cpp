@@ -62,6 +62,9 @@ void TVelaChanFrame::BuildToolStrips() {
   ToolButton1->setToolTip(QStringLiteral("Level format, bars and layout"));
   ToolButton1->setMenu(FormatMenu);
   ToolButton1->setPopupMode(QToolButton::InstantPopup);
+  // Some styles draw the menu arrow over a text-only button's text: room is
+  // made for it on the right.
+  ToolButton1->setStyleSheet(QStringLiteral("QToolButton { padding-right: 12px; }"));
   Formatbar->addWidget(ToolButton1);
   EditCombo = new QComboBox(Formatbar);
   EditCombo->setObjectName(QStringLiteral("EditCombo"));
