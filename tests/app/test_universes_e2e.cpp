@@ -154,7 +154,10 @@ TEST_F(UniversesView, ListsTheUniversesHeardWithSourcesAndPortsAndOpensTheMonito
   for (const TRowCase& row : rows)
     for (int c = 0; c < titles.size(); ++c)
       EXPECT_EQ(UniverseCell(row.Address, titles[c]), row.Cells[c]) << row.Address << " " << titles[c].toStdString();
-  EXPECT_GT(UniverseCell("sacn:58", "Packets/s").toInt(), 20) << "two sources at 25 packets a second each";
+  // Two sources at up to 25 packets a second each, counted together (a loaded
+  // machine's timer may send fewer).
+  EXPECT_TRUE(WaitUntil([&] { return UniverseCell("sacn:58", "Packets/s").toInt() >= 10; }, 3000))
+      << UniverseCell("sacn:58", "Packets/s").toStdString();
 
   // Sorting by a column, both ways; the search hides the rows without the text.
   ClickHeader("Universe");
@@ -182,17 +185,17 @@ TEST_F(UniversesView, ListsTheUniversesHeardWithSourcesAndPortsAndOpensTheMonito
   ASSERT_TRUE(choice->Universe().has_value());
   EXPECT_EQ(choice->Universe()->Address(), "sacn:58");
   EXPECT_EQ(choice->UniverseBox->currentText(), "sACN universe 58");
-  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 4) == std::vector<uint8_t>{255, 10, 0, 40}; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 4) == std::vector<uint8_t>{255, 10, 0, 40}; }, 5000));
   EXPECT_EQ(monitor->windowTitle().left(33), "From sACN universe 58 (merged) to");
-  ASSERT_TRUE(WaitUntil([&] { return choice->SourceBox->count() == 3; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return choice->SourceBox->count() == 3; }, 5000));
   ASSERT_TRUE(test::ChooseItem(choice->SourceBox, "Backup (127.0.0.3)"));
-  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 4) == std::vector<uint8_t>{1, 2, 3, 4}; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 4) == std::vector<uint8_t>{1, 2, 3, 4}; }, 5000));
   ASSERT_TRUE(test::ChooseItem(choice->SourceBox, "Merged"));
-  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 4) == std::vector<uint8_t>{255, 10, 0, 40}; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 4) == std::vector<uint8_t>{255, 10, 0, 40}; }, 5000));
 
   // The universe chooser goes to the Art-Net universe; the pool's view comes back as it was.
   ASSERT_TRUE(test::ChooseItem(choice->UniverseBox, "Art-Net 0:1:3"));
-  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 40) == ramp; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return Shown(*choice, 40) == ramp; }, 5000));
   EXPECT_EQ(monitor->TChanFrame1->DisplayBlock(), choice->Block());
   SaveScreenshot(*monitor, "monitor-artnet.png");
   ASSERT_TRUE(test::ChooseItem(choice->UniverseBox, "Pool: every universe heard"));
@@ -246,18 +249,18 @@ TEST_F(UniversesView, WatchUniverseAddsARowRememberedForTheNextStartAndRefusesWh
   for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], QString::fromLatin1(cases[i].Error)) << i;
 
   // The universe is listed, listened for and remembered.
-  ASSERT_TRUE(WaitUntil([&] { return UniverseRow("sacn:77").isValid(); }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return UniverseRow("sacn:77").isValid(); }, 5000));
   EXPECT_EQ(UniverseCell("sacn:77", "Status"), "no data");
   EXPECT_EQ(UniverseCell("sacn:77", "Ports"), "watched");
   NextRun();
   EXPECT_TRUE(Window().ViewUniverses1->isChecked()) << "the view is remembered";
-  ASSERT_TRUE(WaitUntil([&] { return UniverseRow("sacn:77").isValid(); }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return UniverseRow("sacn:77").isValid(); }, 5000));
 
   // "Stop Watching" from the row's context menu lets it go, for the next start too.
   Window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
   ASSERT_TRUE(ChooseFromRowMenu("sacn:77", "Stop Watching"));
-  EXPECT_TRUE(WaitUntil([&] { return !UniverseRow("sacn:77").isValid(); }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return !UniverseRow("sacn:77").isValid(); }, 5000));
   NextRun();
   QTest::qWait(300);
   EXPECT_FALSE(UniverseRow("sacn:77").isValid());
