@@ -119,19 +119,18 @@ void TDmxEtherReceiver::SendDmx(TDmxArea* Blocks, int PortId, uint32_t TargetIp)
   const TSendStreamKey key{*universe, TargetIp};
   const TDeviceTicks now = DeviceTicks();
   const size_t size = std::min<size_t>(block->BlockSize(), kDmxChannels);
-  if (fPacer.Offer(key, std::span<const uint8_t>(block->Levels().data(), size), now)) {
-    SendStream(key, std::span<const uint8_t>(fPacer.Levels(key).data(), size), fPacer.NextSequence(key), false);
-    fPacer.Sent(key, now);
-  }
+  if (fPacer.Offer(key, std::span<const uint8_t>(block->Levels().data(), size), now)) SendPaced(key, now);
   ArmSendTimer();
 }
 
+void TDmxEtherReceiver::SendPaced(const TSendStreamKey& Key, TDeviceTicks Now) {
+  const auto count = static_cast<size_t>(fPacer.Count(Key));
+  SendStream(Key, std::span<const uint8_t>(fPacer.Levels(Key).data(), count), fPacer.NextSequence(Key), false);
+  fPacer.Sent(Key, Now);
+}
+
 void TDmxEtherReceiver::SendDue(TDeviceTicks Now) {
-  for (const TSendStreamKey& key : fPacer.Due(Now)) {
-    const auto count = static_cast<size_t>(fPacer.Count(key));
-    SendStream(key, std::span<const uint8_t>(fPacer.Levels(key).data(), count), fPacer.NextSequence(key), false);
-    fPacer.Sent(key, Now);
-  }
+  for (const TSendStreamKey& key : fPacer.Due(Now)) SendPaced(key, Now);
 }
 
 bool TDmxEtherReceiver::SendStream(const TSendStreamKey& Key, std::span<const uint8_t> Levels, uint8_t Sequence,

@@ -157,6 +157,8 @@ class TDmxEtherReceiver : public TDmxEtherProtocol {
  private:
   void DrainSocket(size_t Index);
   void RebuildBlockIndex();
+  // The stream's current levels now, counted as sent.
+  void SendPaced(const TSendStreamKey& Key, TDeviceTicks Now);
   // One packet of a stream now; false when it could not go.
   bool SendStream(const TSendStreamKey& Key, std::span<const uint8_t> Levels, uint8_t Sequence, bool Closing);
   void ArmSendTimer();

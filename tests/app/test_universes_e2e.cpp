@@ -239,6 +239,7 @@ TEST_F(UniversesView, WatchUniverseAddsARowRememberedForTheNextStartAndRefusesWh
       QTest::keyClicks(dialog->UniverseEdit, QString::fromLatin1(c.Typed));
       QTest::keyClick(dialog->UniverseEdit, Qt::Key_Return);
       errors.push_back(dialog->isVisible() && dialog->ErrorLabel->isVisible() ? dialog->ErrorLabel->text() : QString());
+      if (&c == &cases[0]) SaveScreenshot(*dialog, "watch-universe.png");
     }
     finished = true;
   });
