@@ -185,6 +185,7 @@ TVelaBrowser* TBoxListFeature::CurrentBrowser() const { return BrowserOf(ListVie
 void TBoxListFeature::SetListView(TListView View) {
   TBasicVelaAppForm1& window = Window();
   const bool hadFocus = CurrentBrowser()->isAncestorOf(QApplication::focusWidget());
+  if (View == TListView::Universes && UniverseList()) UniverseList()->Refresh();
   window.ListViews()->setCurrentWidget(BrowserOf(View));
   ViewAction(window, View)->setChecked(true);
   UpdateStatus();  // the search count is the shown list's

@@ -85,7 +85,9 @@ void TEtherFeature::RefreshDataStates() {
   TBoxListFeature* list = Window().Feature<TBoxListFeature>();
   if (!list) return;
   if (list->PortList()) list->PortList()->RefreshDataStates();
-  if (list->UniverseList()) list->UniverseList()->Refresh();
+  // The universes' rows only while they are shown; switching to them refreshes them.
+  if (list->UniverseList() && list->ListView() == TBoxListFeature::TListView::Universes)
+    list->UniverseList()->Refresh();
 }
 
 void TEtherFeature::AddMenuEntries() {
